@@ -1,0 +1,26 @@
+// The few system facts the module reads, behind a seam that tests can set.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct CivilDate {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+// Today's date from the system clock (local time).
+CivilDate Today();
+
+// The folder that holds the running program, without a trailing separator.
+std::u16string ProgramFolder();
+
+// Test seams: while set, the override answers instead of the system.
+void SetTodayOverride(std::optional<CivilDate> date);
+void SetProgramFolderOverride(std::optional<std::u16string> folder);
+
+}  // namespace platform
