@@ -1,0 +1,85 @@
+// Path pieces: text work on path names, never touching the file system.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "gentoolcmd/gentoolcmd.h"
+#include "platform/system.h"
+
+namespace gentoolcmd {
+namespace {
+
+#ifdef _WIN32
+constexpr std::u16string_view kSeparators = u"\\";
+#else
+// Native paths of this platform use "/"; it separates as "\" does.
+constexpr std::u16string_view kSeparators = u"\\/";
+#endif
+
+bool IsSeparator(char16_t c) { return kSeparators.find(c) != std::u16string_view::npos; }
+
+// GetPathName tries this many start positions, from the end backwards.
+constexpr size_t kPathSearchStarts = 260;
+
+}  // namespace
+
+std::u16string AddDirSep(const std::u16string& CheckStr) {
+    if (!CheckStr.empty() && IsSeparator(CheckStr.back())) return CheckStr;
+#ifndef _WIN32
+    if (CheckStr.find(u'/') != std::u16string::npos &&
+        CheckStr.find(u'\\') == std::u16string::npos) {
+        return CheckStr + u"/";
+    }
+#endif
+    return CheckStr + u"\\";
+}
+
+std::u16string AddCurDrive(const std::u16string& PathName) {
+    const std::u16string folder = platform::ProgramFolder();
+#ifndef _WIN32
+    if (folder.size() < 2 || folder[1] != u':') {
+        // No drive letter: the drive is the file system's root.
+        std::u16string_view rest = PathName;
+        if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+        return u"/" + std::u16string(rest);
+    }
+#endif
+    const std::u16string head = folder.substr(0, 2);
+    if (!PathName.empty() && PathName.front() == u'\\') return head + PathName;
+    return head + u"\\" + PathName;
+}
+
+std::u16string GetFileName(const std::u16string& StrPath) {
+    // Dropping through every "\" and then every ":" leaves what follows the
+    // last of them.
+    std::u16string cut(kSeparators);
+    cut += u':';
+    const size_t last = StrPath.find_last_of(cut);
+    return last == std::u16string::npos ? StrPath : StrPath.substr(last + 1);
+}
+
+std::u16string GetPathName(const std::u16string& FileName) {
+    const size_t n = FileName.size();
+    if (n == 0) return {};
+    // 1-based start positions, from the second-to-last character backwards.
+    const size_t first = n >= 2 ? n - 1 : 1;
+    const size_t lowest = first > kPathSearchStarts ? first - kPathSearchStarts + 1 : 1;
+    // The first search covers the text from its start to the end; each later
+    // one adds just its own start character.
+    for (size_t p = first; p <= n; ++p) {
+        if (IsSeparator(FileName[p - 1])) return FileName.substr(0, p);
+    }
+    for (size_t p = first - 1; p >= lowest; --p) {
+        if (IsSeparator(FileName[p - 1])) return FileName.substr(0, p);
+    }
+    return {};
+}
+
+std::u16string GetFileExt(const std::u16string& FileName) {
+    if (FileName.empty()) return {};
+    const std::u16string name = GetFileName(FileName);
+    const size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+}
+
+}  // namespace gentoolcmd
