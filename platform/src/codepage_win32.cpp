@@ -12,9 +12,11 @@ std::string ToAnsi(std::u16string_view text) {
     if (text.empty()) return {};
     const auto* src = reinterpret_cast<const wchar_t*>(text.data());
     const int srcLen = static_cast<int>(text.size());
-    int n = WideCharToMultiByte(932, 0, src, srcLen, nullptr, 0, "?", nullptr);
+    // No best fit: a character without a code of its own becomes "?", not a look-alike.
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(932, flags, src, srcLen, nullptr, 0, "?", nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(932, 0, src, srcLen, out.data(), n, "?", nullptr);
+    WideCharToMultiByte(932, flags, src, srcLen, out.data(), n, "?", nullptr);
     return out;
 }
 

@@ -1,0 +1,907 @@
+#include "platform/qt_backend.h"
+
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/layout.h"
+#include "platform/pump.h"
+#include "qt_internal.h"
+#include "qt_services.h"
+#include "qt_surface.h"
+#include "qt_widgets.h"
+
+namespace platform {
+
+using qt::Binding;
+using qt::FormWindow;
+using qt::FromQ;
+using qt::ToQ;
+using qt::ToQColor;
+
+namespace qt {
+
+void InstallFontSubstitutes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Debian has no aliases for the Windows Japanese faces; without these the
+    // proportional Gothic falls back to the fixed-width one or to DejaVu.
+    const QStringList proportional = {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic"};
+    const QStringList fixed = {"IPAGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP"};
+    for (const char16_t* face : {u"ＭＳ Ｐゴシック", u"MS PGothic", u"MS UI Gothic", u"Meiryo",
+                                 u"メイリオ", u"MS Shell Dlg", u"MS Sans Serif"})
+        QFont::insertSubstitutions(ToQ(face), proportional);
+    for (const char16_t* face : {u"ＭＳ ゴシック", u"MS Gothic"})
+        QFont::insertSubstitutions(ToQ(face), fixed);
+    for (const char16_t* face : {u"ＭＳ Ｐ明朝", u"ＭＳ 明朝", u"MS Mincho", u"MS PMincho"})
+        QFont::insertSubstitutions(ToQ(face), {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"});
+}
+
+QFont ToQFont(const FontSpec& spec) {
+    QFont f(ToQ(spec.Name));
+    f.setPointSizeF(spec.Size > 0 ? spec.Size : 9);
+    f.setBold(spec.Bold);
+    f.setItalic(spec.Italic);
+    return f;
+}
+
+QString WithoutMnemonic(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace qt
+
+namespace {
+
+QString ForDisplay(const std::u16string& text) {
+    QString s = ToQ(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+std::u16string FromDisplay(QString s, bool multiLine) {
+    if (multiLine) s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return FromQ(s);
+}
+
+// Scroll bars with Min above Max run upside down in the model; Qt needs
+// min <= max, so such a bar is mirrored.
+bool Reversed(const VScrollBar& b) { return b.Min() > b.Max(); }
+int ToQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
+int FromQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
+
+Qt::Alignment ToQtAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::Right: return Qt::AlignRight | Qt::AlignTop;
+        case TextAlign::Center: return Qt::AlignHCenter | Qt::AlignTop;
+        default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+// Palette colours of a control's normal (active and inactive) state; the
+// disabled state keeps the style's grey text.
+void SetRole(QPalette& pal, QPalette::ColorRole role, const QColor& c, bool allGroups) {
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    if (allGroups) pal.setColor(QPalette::Disabled, role, c);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Impl
+// ---------------------------------------------------------------------------
+
+QtBackend::Impl::Impl(QtBackend& o) : owner(o) {
+    deadlineTimer = std::make_unique<QTimer>();
+    deadlineTimer->setSingleShot(true);
+    deadlineTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(deadlineTimer.get(), &QTimer::timeout, [this] { deadlineFired = true; });
+    sound = std::make_unique<qt::Sound>();
+}
+
+QtBackend::Impl::~Impl() {
+    for (auto& [control, b] : bindings)
+        if (control->Kind() == ControlKind::Form) delete b.widget;
+}
+
+int QtBackend::Impl::ToPixel(double v) {
+    if (!std::isfinite(v)) return 0;
+    constexpr double lim = std::numeric_limits<int>::max() / 2;
+    return static_cast<int>(std::lround(std::clamp(v, -lim, lim)));
+}
+
+double QtBackend::Impl::Tppx() { return owner.Screen().TwipsPerPixelX; }
+double QtBackend::Impl::Tppy() { return owner.Screen().TwipsPerPixelY; }
+
+Binding* QtBackend::Impl::Find(const Control& c) {
+    auto it = bindings.find(&c);
+    return it == bindings.end() ? nullptr : &it->second;
+}
+
+QWidget* QtBackend::Impl::Widget(const Control& c) {
+    Binding* b = Find(c);
+    return b ? b->widget : nullptr;
+}
+
+FormWindow* QtBackend::Impl::Window(const Form& f) {
+    return static_cast<FormWindow*>(Widget(f));
+}
+
+void QtBackend::Impl::Post(const Control& c, std::function<void(Control&)> action) {
+    const uint64_t id = c.Id();
+    PostInput([this, id, action = std::move(action)] {
+        auto it = byId.find(id);
+        if (it != byId.end()) action(*it->second);
+    });
+}
+
+qt::ImagePeer* QtBackend::Impl::PeerOf(const Control& c) {
+    auto it = peers.find(&c);
+    return it == peers.end() ? nullptr : it->second;
+}
+
+void QtBackend::Impl::SurfaceChanged(const Control& c) {
+    if (c.Kind() == ControlKind::Form) {
+        if (FormWindow* w = Window(static_cast<const Form&>(c))) w->Client()->update();
+    } else if (QWidget* w = Widget(c)) {
+        w->update();
+    }
+}
+
+void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
+    if (!trace) return;
+    std::u16string subject = c.Parent().Name();
+    if (&c != &c.Parent()) subject += u"." + c.FullName();
+    trace(event, subject, detail);
+}
+
+void QtBackend::Impl::SetWindowIcon() {
+    if (iconSet) return;
+    iconSet = true;
+    const auto resources = ResourcesFolder();
+    if (!resources) return;
+    const QDir dir(QString::fromStdString((*resources / "icon").string()));
+    QIcon icon;
+    for (const QString& name : dir.entryList({"*.svg", "*.png", "*.ico"}, QDir::Files))
+        icon.addFile(dir.filePath(name));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+// ---------------------------------------------------------------------------
+// Building the widgets
+// ---------------------------------------------------------------------------
+
+void QtBackend::Impl::CreateForm(Form& form) {
+    SetWindowIcon();
+    auto* window = new FormWindow(*this, form);
+    bindings[&form] = Binding{&form, window};
+    byId[form.Id()] = &form;
+    if (form.HasMenuBar()) window->EnsureMenuBar();
+    for (const auto& c : form.Controls()) CreateControl(form, *c);
+    // Containers come first in a layout, but do not rely on it.
+    for (const auto& c : form.Controls()) {
+        Binding* b = Find(*c);
+        if (!b || !b->widget) continue;
+        QWidget* parent = window->Client();
+        if (Control* box = c->Container(); box && box != &form)
+            if (QWidget* w = Widget(*box)) parent = w;
+        if (b->widget->parentWidget() != parent) b->widget->setParent(parent);
+    }
+    for (const auto& c : form.Controls())
+        if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
+    SyncAll(form);
+}
+
+void QtBackend::Impl::CreateControl(Form& form, Control& c) {
+    FormWindow* window = Window(form);
+    QWidget* client = window->Client();
+    Binding b{&c, nullptr};
+    auto click = [this, &c] { Post(c, [](Control& x) { UserInput::Click(x); }); };
+    switch (c.Kind()) {
+        case ControlKind::Label: {
+            auto* w = new qt::ClickLabel(click, client);
+            w->setTextFormat(Qt::PlainText);
+            w->setWordWrap(true);
+            w->setAutoFillBackground(true);
+            b.widget = w;
+            break;
+        }
+        case ControlKind::CommandButton: {
+            auto* w = new QPushButton(client);
+            w->setAutoDefault(false);
+            QObject::connect(w, &QPushButton::clicked, click);
+            b.widget = w;
+            break;
+        }
+        case ControlKind::Frame: {
+            auto* w = new QGroupBox(client);
+            w->setAutoFillBackground(true);
+            b.widget = w;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* w = new qt::ModelCheckBox(client);
+            w->setTristate(true);
+            w->setAutoFillBackground(true);
+            QObject::connect(w, &QCheckBox::clicked, [this, &c] {
+                Post(c, [this](Control& x) {
+                    UserInput::Click(x);
+                    SyncValue(x);
+                });
+            });
+            b.widget = w;
+            break;
+        }
+        case ControlKind::OptionButton: {
+            auto* w = new qt::ModelRadioButton(client);
+            w->setAutoExclusive(false);
+            w->setAutoFillBackground(true);
+            QObject::connect(w, &QRadioButton::clicked, [this, &c] {
+                Post(c, [this](Control& x) {
+                    UserInput::Click(x);
+                    SyncValue(x);
+                });
+            });
+            b.widget = w;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto& box = static_cast<TextBox&>(c);
+            auto typed = [this, &c](QString text) {
+                Binding* self = Find(c);
+                if (!self || self->syncing) return;
+                ++self->pendingEdits;
+                Post(c, [this, text](Control& x) {
+                    auto& t = static_cast<TextBox&>(x);
+                    UserInput::TypeText(t, FromDisplay(text, t.MultiLine()));
+                    if (Binding* bb = Find(x); bb && --bb->pendingEdits == 0) SyncText(x);
+                });
+            };
+            if (box.MultiLine()) {
+                auto* w = new QPlainTextEdit(client);
+                w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
+                                                                   : Qt::ScrollBarAlwaysOff);
+                w->setHorizontalScrollBarPolicy(box.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
+                w->setLineWrapMode(box.ScrollBars() & 1 ? QPlainTextEdit::NoWrap
+                                                        : QPlainTextEdit::WidgetWidth);
+                QObject::connect(w, &QPlainTextEdit::textChanged,
+                                 [w, typed] { typed(w->toPlainText()); });
+                b.widget = w;
+            } else {
+                auto* w = new QLineEdit(client);
+                QObject::connect(w, &QLineEdit::textEdited, typed);
+                b.widget = w;
+            }
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* w = new QComboBox(client);
+            w->setEditable(false);
+            QObject::connect(w, &QComboBox::activated, [this, &c](int index) {
+                Binding* self = Find(c);
+                if (!self || self->syncing) return;
+                SyncList(c);  // the model moves it
+                Post(c, [this, index](Control& x) {
+                    UserInput::SelectItem(static_cast<ComboBox&>(x), index);
+                    SyncList(x);
+                });
+            });
+            b.widget = w;
+            break;
+        }
+        case ControlKind::VScrollBar: {
+            auto* w = new QScrollBar(Qt::Vertical, client);
+            w->setTracking(false);
+            QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
+                Binding* self = Find(c);
+                if (!self || self->syncing) return;
+                auto& bar = static_cast<VScrollBar&>(c);
+                int direction = 0;
+                bool page = false;
+                switch (action) {
+                    case QAbstractSlider::SliderSingleStepAdd: direction = 1; break;
+                    case QAbstractSlider::SliderSingleStepSub: direction = -1; break;
+                    case QAbstractSlider::SliderPageStepAdd: direction = 1, page = true; break;
+                    case QAbstractSlider::SliderPageStepSub: direction = -1, page = true; break;
+                    case QAbstractSlider::SliderMove:
+                        if (w->isSliderDown()) return;  // a drag: the release decides
+                        break;
+                    default: break;
+                }
+                const int target = FromQtValue(bar, w->sliderPosition());
+                w->setSliderPosition(w->value());  // the model moves it
+                Post(c, [this, direction, page, target](Control& x) {
+                    auto& v = static_cast<VScrollBar&>(x);
+                    if (direction == 0) UserInput::ScrollTo(v, target);
+                    else if (page) UserInput::ScrollPage(v, direction);
+                    else UserInput::ScrollLine(v, direction);
+                    SyncValue(x);
+                });
+            });
+            QObject::connect(w, &QAbstractSlider::sliderReleased, [this, &c, w] {
+                const int target = FromQtValue(static_cast<VScrollBar&>(c), w->sliderPosition());
+                Post(c, [this, target](Control& x) {
+                    UserInput::ScrollTo(static_cast<VScrollBar&>(x), target);
+                    SyncValue(x);
+                });
+            });
+            b.widget = w;
+            break;
+        }
+        case ControlKind::PictureBox: b.widget = new qt::SurfaceWidget(*this, c, client); break;
+        case ControlKind::Line: b.widget = new qt::LineWidget(client); break;
+        case ControlKind::Image: {
+            auto* w = new qt::ClickLabel(click, client);
+            w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            b.widget = w;
+            break;
+        }
+        case ControlKind::Menu: {
+            auto& menu = static_cast<Menu&>(c);
+            bool holdsItems = false;
+            for (const auto& other : form.Controls())
+                if (other->Kind() == ControlKind::Menu &&
+                    static_cast<Menu&>(*other).ParentMenu() == &menu)
+                    holdsItems = true;
+            window->EnsureMenuBar();
+            Binding* parent = menu.ParentMenu() ? Find(*menu.ParentMenu()) : nullptr;
+            QMenu* into = parent ? parent->menu : nullptr;
+            if (holdsItems) {
+                b.menu = into ? into->addMenu(QString()) : window->MenuBar()->addMenu(QString());
+                b.action = b.menu->menuAction();
+            } else if (into && menu.Caption() == u"-") {
+                b.action = into->addSeparator();
+            } else {
+                b.action = into ? into->addAction(QString()) : window->MenuBar()->addAction(QString());
+                QObject::connect(b.action, &QAction::triggered, [this, &c] {
+                    Binding* self = Find(c);
+                    if (self && self->action) self->action->setChecked(static_cast<Menu&>(c).Checked());
+                    Post(c, [](Control& x) { UserInput::Click(x); });
+                });
+            }
+            break;
+        }
+        case ControlKind::Form: return;
+    }
+    bindings[&c] = b;
+    byId[c.Id()] = &c;
+}
+
+// ---------------------------------------------------------------------------
+// Mirroring the model
+// ---------------------------------------------------------------------------
+
+void QtBackend::Impl::SyncAll(Form& form) {
+    ApplyWindowFlags(form);
+    for (Property p : {Property::Caption, Property::Enabled, Property::Place})
+        ApplyForm(form, p);
+    for (const auto& c : form.Controls())
+        for (Property p : {Property::Caption, Property::Enabled, Property::Visible,
+                           Property::BackColor, Property::Font, Property::Place,
+                           Property::ToolTip, Property::Value, Property::List,
+                           Property::Alignment, Property::BorderStyle, Property::Picture,
+                           Property::Checked, Property::Selection})
+            Apply(*c, p);
+    ApplyVisible(form);
+}
+
+void QtBackend::Impl::ApplyForm(Form& form, Property p) {
+    FormWindow* w = Window(form);
+    if (!w) return;
+    switch (p) {
+        case Property::Caption: w->setWindowTitle(ToQ(form.Caption())); break;
+        case Property::Enabled: w->setEnabled(form.Enabled()); break;
+        case Property::Visible: ApplyVisible(form); break;
+        case Property::WindowState: ApplyWindowState(form); break;
+        case Property::ZOrder:
+            ApplyWindowFlags(form);
+            if (w->isVisible()) w->raise();
+            break;
+        case Property::Place: ApplyPlace(form); break;
+        case Property::BackColor:
+        case Property::Font: w->Client()->update(); break;
+        default: break;
+    }
+}
+
+void QtBackend::Impl::ApplyWindowFlags(Form& form) {
+    FormWindow* w = Window(form);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (form.BorderStyle() == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::WindowTitleHint;
+        if (form.ControlBox()) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (form.ControlBox() && form.MinButton()) flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (form.Topmost()) flags |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() == flags) return;
+    const bool shown = w->isVisible();
+    w->Applying([&] { w->setWindowFlags(flags); });
+    // Changing the flags re-creates a shown window hidden.
+    if (shown) ApplyVisible(form);
+}
+
+void QtBackend::Impl::ApplyVisible(Form& form) {
+    FormWindow* w = Window(form);
+    const bool want = form.Visible() && form.Loaded();
+    w->Applying([&] {
+        if (!want) {
+            w->hide();
+            return;
+        }
+        Qt::WindowStates state = Qt::WindowNoState;
+        if (form.WindowState() == WinState::Minimized) state = Qt::WindowMinimized;
+        if (form.WindowState() == WinState::Maximized) state = Qt::WindowMaximized;
+        if (!w->isVisible()) {
+            w->setWindowState(state);
+            w->show();
+            if (state == Qt::WindowNoState) {
+                w->raise();
+                w->activateWindow();
+            }
+        } else if (w->windowState() != state) {
+            ApplyWindowState(form);
+        }
+    });
+}
+
+void QtBackend::Impl::ApplyWindowState(Form& form) {
+    FormWindow* w = Window(form);
+    if (!w || !w->isVisible()) {
+        if (w && form.Visible() && form.Loaded()) ApplyVisible(form);
+        return;
+    }
+    w->Applying([&] {
+        switch (form.WindowState()) {
+            case WinState::Minimized:
+                if (!w->isMinimized()) w->showMinimized();
+                break;
+            case WinState::Maximized:
+                if (!w->isMaximized()) w->showMaximized();
+                break;
+            case WinState::Normal:
+                if (w->isMinimized() || w->isMaximized()) {
+                    w->showNormal();
+                    w->raise();
+                    w->activateWindow();
+                }
+                break;
+        }
+    });
+}
+
+void QtBackend::Impl::ApplyPlace(Control& c) {
+    if (c.Kind() == ControlKind::Form) {
+        auto& form = static_cast<Form&>(c);
+        FormWindow* w = Window(form);
+        const FrameInsets in = owner.FrameOf(form);
+        const int menu = form.HasMenuBar() ? menuBarHeight : 0;
+        const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
+        const int height = std::max(Py(form.Height()) - (in.Top - menu) - in.Bottom, menu + 1);
+        w->Applying([&] {
+            w->setFixedSize(width, height);
+            w->move(Px(form.Left()), Py(form.Top()));
+        });
+        if (w->MenuBar()) w->MenuBar()->setGeometry(0, 0, width, menu);
+        w->Client()->setGeometry(0, menu, width, height - menu);
+        return;
+    }
+    QWidget* w = Widget(c);
+    if (!w) return;
+    int dx = 0, dy = 0;
+    if (Control* box = c.Container(); box && box->Kind() == ControlKind::PictureBox &&
+                                      static_cast<PictureBox*>(box)->BorderStyle() == 1)
+        dx = dy = 2;
+    if (c.Kind() == ControlKind::Line) {
+        auto& line = static_cast<Line&>(c);
+        static_cast<qt::LineWidget*>(w)->Set(Px(line.X1()) + dx, Py(line.Y1()) + dy,
+                                              Px(line.X2()) + dx, Py(line.Y2()) + dy,
+                                              ToQColor(ResolveColor(line.BorderColor())));
+        return;
+    }
+    w->setGeometry(Px(c.Left()) + dx, Py(c.Top()) + dy, std::max(Px(c.Width()), 0),
+                   std::max(Py(c.Height()), 0));
+}
+
+void QtBackend::Impl::ApplyColors(Control& c) {
+    QWidget* w = Widget(c);
+    auto* colored = dynamic_cast<ColoredControl*>(&c);
+    if (!w || !colored) return;
+    const QColor back = ToQColor(ResolveColor(colored->BackColor()));
+    const QColor fore = ToQColor(ResolveColor(colored->ForeColor()));
+    QPalette pal = w->palette();
+    switch (c.Kind()) {
+        case ControlKind::Label:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::Frame:
+            SetRole(pal, QPalette::Window, back, true);
+            SetRole(pal, QPalette::WindowText, fore, false);
+            break;
+        case ControlKind::TextBox:
+            SetRole(pal, QPalette::Base, back, true);
+            SetRole(pal, QPalette::Text, fore, false);
+            break;
+        case ControlKind::ComboBox:
+            SetRole(pal, QPalette::Base, back, true);
+            SetRole(pal, QPalette::Button, back, true);
+            SetRole(pal, QPalette::Text, fore, false);
+            SetRole(pal, QPalette::ButtonText, fore, false);
+            break;
+        case ControlKind::PictureBox: w->update(); return;
+        default: return;
+    }
+    w->setPalette(pal);
+}
+
+void QtBackend::Impl::SyncValue(Control& c) {
+    Binding* b = Find(c);
+    if (!b || !b->widget) return;
+    b->syncing = true;
+    switch (c.Kind()) {
+        case ControlKind::CheckBox: {
+            const int v = static_cast<CheckBox&>(c).Value();
+            static_cast<QCheckBox*>(b->widget)->setCheckState(
+                v == 1 ? Qt::Checked : (v == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
+            break;
+        }
+        case ControlKind::OptionButton:
+            static_cast<QRadioButton*>(b->widget)->setChecked(static_cast<OptionButton&>(c).Value());
+            break;
+        case ControlKind::VScrollBar: {
+            auto& bar = static_cast<VScrollBar&>(c);
+            auto* w = static_cast<QScrollBar*>(b->widget);
+            const int lo = std::min(ToQtValue(bar, bar.Min()), ToQtValue(bar, bar.Max()));
+            const int hi = std::max(ToQtValue(bar, bar.Min()), ToQtValue(bar, bar.Max()));
+            w->setRange(lo, hi);
+            w->setSingleStep(std::max(bar.SmallChange(), 1));
+            w->setPageStep(std::max(bar.LargeChange(), 1));
+            w->setValue(ToQtValue(bar, bar.Value()));
+            w->setSliderPosition(ToQtValue(bar, bar.Value()));
+            break;
+        }
+        default: break;
+    }
+    b->syncing = false;
+}
+
+void QtBackend::Impl::SyncList(Control& c) {
+    Binding* b = Find(c);
+    if (!b || c.Kind() != ControlKind::ComboBox) return;
+    auto& combo = static_cast<ComboBox&>(c);
+    auto* w = static_cast<QComboBox*>(b->widget);
+    b->syncing = true;
+    bool same = w->count() == combo.ListCount();
+    for (int i = 0; same && i < combo.ListCount(); ++i) same = FromQ(w->itemText(i)) == combo.List(i);
+    if (!same) {
+        w->clear();
+        for (int i = 0; i < combo.ListCount(); ++i) w->addItem(ToQ(combo.List(i)));
+    }
+    w->setCurrentIndex(combo.ListIndex());
+    b->syncing = false;
+}
+
+void QtBackend::Impl::SyncText(Control& c) {
+    Binding* b = Find(c);
+    if (!b || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0) return;
+    auto& box = static_cast<TextBox&>(c);
+    const QString text = ForDisplay(box.Text());
+    b->syncing = true;
+    if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+        if (line->text() != text) line->setText(text);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+        if (edit->toPlainText() != text) edit->setPlainText(text);
+    }
+    b->syncing = false;
+}
+
+void QtBackend::Impl::Apply(Control& c, Property p) {
+    if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
+    Binding* b = Find(c);
+    if (!b) return;
+    if (c.Kind() == ControlKind::Menu) {
+        auto& menu = static_cast<Menu&>(c);
+        if (!b->action) return;
+        switch (p) {
+            case Property::Caption:
+                if (!b->action->isSeparator()) b->action->setText(ToQ(menu.Caption()));
+                break;
+            case Property::Enabled: b->action->setEnabled(menu.Enabled()); break;
+            case Property::Visible: b->action->setVisible(menu.Visible()); break;
+            case Property::Checked:
+                if (!b->menu && !b->action->isSeparator()) {
+                    b->action->setCheckable(menu.Checked() || b->action->isCheckable());
+                    b->action->setChecked(menu.Checked());
+                }
+                break;
+            default: break;
+        }
+        return;
+    }
+    QWidget* w = b->widget;
+    switch (p) {
+        case Property::Caption:
+            switch (c.Kind()) {
+                case ControlKind::Label:
+                    static_cast<QLabel*>(w)->setText(
+                        qt::WithoutMnemonic(ToQ(static_cast<Label&>(c).Caption())));
+                    break;
+                case ControlKind::CommandButton:
+                case ControlKind::CheckBox:
+                case ControlKind::OptionButton:
+                    static_cast<QAbstractButton*>(w)->setText(
+                        ToQ(static_cast<CaptionControl&>(c).Caption()));
+                    break;
+                case ControlKind::Frame:
+                    static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
+                    break;
+                case ControlKind::TextBox: SyncText(c); break;
+                case ControlKind::ComboBox: SyncList(c); break;
+                default: break;
+            }
+            break;
+        case Property::Enabled: w->setEnabled(c.Enabled()); break;
+        case Property::Visible: w->setVisible(c.Visible()); break;
+        case Property::BackColor:
+        case Property::ForeColor: ApplyColors(c); break;
+        case Property::Font:
+            if (auto* colored = dynamic_cast<ColoredControl*>(&c)) w->setFont(qt::ToQFont(colored->Font()));
+            break;
+        case Property::Place:
+            ApplyPlace(c);
+            if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
+                for (const auto& other : c.Parent().Controls())
+                    if (other->Container() == &c) ApplyPlace(*other);
+            break;
+        case Property::ToolTip: w->setToolTip(ToQ(c.ToolTipText())); break;
+        case Property::Value: SyncValue(c); break;
+        case Property::List: SyncList(c); break;
+        case Property::Alignment:
+            if (c.Kind() == ControlKind::Label)
+                static_cast<QLabel*>(w)->setAlignment(ToQtAlign(static_cast<Label&>(c).Alignment()));
+            break;
+        case Property::BorderStyle:
+            if (c.Kind() == ControlKind::Label) {
+                auto* label = static_cast<QLabel*>(w);
+                label->setFrameStyle(static_cast<Label&>(c).BorderStyle() == 1
+                                         ? QFrame::WinPanel | QFrame::Sunken
+                                         : QFrame::NoFrame);
+            } else if (c.Kind() == ControlKind::PictureBox) {
+                w->update();
+                for (const auto& other : c.Parent().Controls())
+                    if (other->Container() == &c) ApplyPlace(*other);
+            }
+            break;
+        case Property::Picture:
+            if (c.Kind() == ControlKind::Image) {
+                auto& image = static_cast<Image&>(c);
+                auto* label = static_cast<QLabel*>(w);
+                QString path = ToQ(image.Picture());
+                // A bare name is one of the resources (pictures sit in icon/).
+                if (!path.isEmpty() && QFileInfo(path).isRelative())
+                    if (const auto res = ResourcesFolder()) {
+                        const QDir dir(QString::fromStdString(res->string()));
+                        path = QFileInfo::exists(dir.filePath(path))
+                                   ? dir.filePath(path)
+                                   : dir.filePath(QStringLiteral("icon/") + path);
+                    }
+                const QIcon icon(path);
+                const QSize size(std::max(Px(c.Width()), 1), std::max(Py(c.Height()), 1));
+                label->setScaledContents(image.Stretch());
+                label->setPixmap(path.isEmpty() ? QPixmap()
+                                 : image.Stretch() ? icon.pixmap(size)
+                                                   : QPixmap(path));
+            }
+            break;
+        case Property::Selection:
+            if (c.Kind() == ControlKind::TextBox) {
+                auto& box = static_cast<TextBox&>(c);
+                if (auto* line = qobject_cast<QLineEdit*>(w))
+                    line->setSelection(box.SelStart(), box.SelLength());
+            }
+            break;
+        default: break;
+    }
+}
+
+QWidget* QtBackend::Impl::DialogParent(const Form* owner) {
+    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (owner)
+        if (QWidget* w = Window(*owner); usable(w)) return w;
+    QWidget* active = QApplication::activeWindow();
+    for (auto& [control, b] : bindings)
+        if (b.widget == active && usable(active)) return active;
+    return nullptr;
+}
+
+bool QtBackend::Impl::AnyTopmostShown() {
+    for (auto& [control, b] : bindings)
+        if (control->Kind() == ControlKind::Form && static_cast<const Form*>(control)->Topmost() &&
+            b.widget->isVisible())
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// QtBackend
+// ---------------------------------------------------------------------------
+
+QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {
+    if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
+    qt::InstallFontSubstitutes();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(qt::ToQFont(FontSpec{}));
+    QMenuBar probe;
+    probe.setNativeMenuBar(false);
+    probe.addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    impl_->menuBarHeight = std::max(probe.sizeHint().height(), 19);
+}
+
+QtBackend::~QtBackend() = default;
+
+void QtBackend::PumpNative() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
+    Impl& d = *impl_;
+    for (;;) {
+        if (InputPending()) return WaitResult::Input;
+        if (deadline) {
+            const double left = *deadline - MonotonicSeconds();
+            if (left <= 0) return WaitResult::Deadline;
+            d.deadlineFired = false;
+            d.deadlineTimer->start(std::chrono::milliseconds(
+                static_cast<long long>(std::ceil(std::min(left, 86400.0) * 1000))));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (deadline && !d.deadlineFired) d.deadlineTimer->stop();
+    }
+}
+
+void QtBackend::FormCreated(Form& form) { impl_->CreateForm(form); }
+
+void QtBackend::FormDestroyed(Form& form) {
+    Impl& d = *impl_;
+    FormWindow* w = d.Window(form);
+    for (const auto& c : form.Controls()) {
+        d.byId.erase(c->Id());
+        d.bindings.erase(c.get());
+    }
+    d.byId.erase(form.Id());
+    d.bindings.erase(&form);
+    delete w;
+}
+
+void QtBackend::FormLoadChanged(Form& form) {
+    if (form.Loaded()) impl_->SyncAll(form);
+    else impl_->ApplyVisible(form);
+}
+
+void QtBackend::ControlChanged(Control& c, Property p) { impl_->Apply(c, p); }
+
+void QtBackend::ModalChanged() {
+    Impl& d = *impl_;
+    Form* modal = ModalForm();
+    for (auto& [control, b] : d.bindings) {
+        if (control->Kind() != ControlKind::Form) continue;
+        auto* form = static_cast<Form*>(b.control);
+        auto* w = static_cast<FormWindow*>(b.widget);
+        const Qt::WindowModality want = form == modal ? Qt::ApplicationModal : Qt::NonModal;
+        if (w->windowModality() == want) continue;
+        const bool shown = w->isVisible();
+        w->Applying([&] {
+            if (shown) w->hide();
+            w->setWindowModality(want);
+        });
+        if (shown) d.ApplyVisible(*form);
+    }
+}
+
+std::unique_ptr<SurfacePeer> QtBackend::CreateSurfacePeer(Control& owner) {
+    return std::make_unique<qt::ImagePeer>(*impl_, owner, qApp->devicePixelRatio());
+}
+
+FrameInsets QtBackend::FrameOf(const Form& form) {
+    FrameInsets f = Backend::FrameOf(form);
+    if (form.HasMenuBar()) f.Top += impl_->menuBarHeight - 19;
+    return f;
+}
+
+Color QtBackend::SystemColor(int index) {
+    const QPalette pal = QApplication::palette();
+    auto c = [&](QPalette::ColorRole role, QPalette::ColorGroup g = QPalette::Active) {
+        return qt::FromQColor(pal.color(g, role));
+    };
+    switch (index) {
+        case 4: return c(QPalette::Button);             // menu
+        case 5: return c(QPalette::Base);               // window background
+        case 6: return c(QPalette::Shadow);             // window frame
+        case 7: return c(QPalette::WindowText);         // menu text
+        case 8: return c(QPalette::Text);               // window text
+        case 12: return c(QPalette::Dark);              // application workspace
+        case 13: return c(QPalette::Highlight);
+        case 14: return c(QPalette::HighlightedText);
+        case 15: return c(QPalette::Button);            // button face
+        case 16: return c(QPalette::Dark);              // button shadow
+        case 17: return c(QPalette::Text, QPalette::Disabled);
+        case 18: return c(QPalette::ButtonText);
+        case 20: return c(QPalette::Light);             // 3-D highlight
+        case 21: return c(QPalette::Shadow);            // 3-D dark shadow
+        case 22: return c(QPalette::Midlight);          // 3-D light
+        case 23: return c(QPalette::ToolTipText);
+        case 24: return c(QPalette::ToolTipBase);
+        default: return ClassicSystemColor(index);
+    }
+}
+
+ScreenInfo QtBackend::Screen() {
+    ScreenInfo s;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        s.WidthPixels = g.width();
+        s.HeightPixels = g.height();
+        const double dpiX = screen->logicalDotsPerInchX(), dpiY = screen->logicalDotsPerInchY();
+        if (dpiX > 0) s.TwipsPerPixelX = 1440.0 / dpiX;
+        if (dpiY > 0) s.TwipsPerPixelY = 1440.0 / dpiY;
+    }
+    return s;
+}
+
+void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForever(what); }
+
+QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
+
+void QtBackend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
+
+bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
+    // The claim lasts until the process ends, whichever backend made it.
+    static std::unordered_map<std::u16string, std::unique_ptr<QLockFile>> held;
+    if (held.count(std::u16string(appId))) return true;
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
+    // Per user: the name comes from the uid, as $USER may be unset.
+    const QString path =
+        QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(ToQ(appId)).arg(getuid()));
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        held[std::u16string(appId)] = std::move(lock);
+        return true;
+    }
+    // Only a live holder counts; a lock that cannot be made at all does not
+    // keep the program from starting.
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+}  // namespace platform

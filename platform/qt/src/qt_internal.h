@@ -1,0 +1,124 @@
+// Shared pieces of the Qt backend's sources.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/qt_backend.h"
+#include "platform/ui.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QLockFile;
+
+namespace platform::qt {
+
+inline QString ToQ(std::u16string_view s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+inline std::u16string FromQ(const QString& s) { return s.toStdU16String(); }
+
+// 0x00BBGGRR <-> Qt.
+inline QColor ToQColor(Color rgb) {
+    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>((rgb >> 16) & 0xFF));
+}
+inline Color FromQColor(const QColor& c) {
+    return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) |
+           (static_cast<Color>(c.blue()) << 16);
+}
+
+// The font of a FontSpec; Windows Japanese faces map to installed ones.
+QFont ToQFont(const FontSpec& spec);
+// Registers the substitutes for the Windows Japanese faces (once).
+void InstallFontSubstitutes();
+
+// "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
+QString WithoutMnemonic(const QString& text);
+
+class FormWindow;
+class SurfaceWidget;
+class ImagePeer;
+
+// What the backend keeps for one control.
+struct Binding {
+    Control* control = nullptr;
+    QWidget* widget = nullptr;  // the control's widget (a form: its window)
+    QAction* action = nullptr;  // a menu item
+    QMenu* menu = nullptr;      // a menu that holds items
+    bool syncing = false;       // the widget is being set from the model
+    int pendingEdits = 0;       // typed texts posted and not yet taken
+};
+
+class Sound;
+class SingleInstance;
+
+}  // namespace platform::qt
+
+namespace platform {
+
+class QtBackend::Impl {
+public:
+    explicit Impl(QtBackend& owner);
+    ~Impl();
+
+    QtBackend& owner;
+    std::unordered_map<const Control*, qt::Binding> bindings;
+    std::unordered_map<uint64_t, Control*> byId;
+    std::unordered_map<const Control*, qt::ImagePeer*> peers;
+    TraceSink trace;
+    int menuBarHeight = 19;
+    bool iconSet = false;
+    std::unique_ptr<QTimer> deadlineTimer;
+    bool deadlineFired = false;
+    std::unique_ptr<qt::Sound> sound;
+
+    double Tppx();
+    double Tppy();
+    int Px(double twips) { return ToPixel(twips / Tppx()); }
+    int Py(double twips) { return ToPixel(twips / Tppy()); }
+    static int ToPixel(double v);
+
+    qt::Binding* Find(const Control& c);
+    QWidget* Widget(const Control& c);
+    qt::FormWindow* Window(const Form& f);
+
+    // Queues a user's action on a control for the next DoEvents; it is
+    // dropped when the control is gone by then.
+    void Post(const Control& c, std::function<void(Control&)> action);
+
+    void CreateForm(Form& form);
+    void CreateControl(Form& form, Control& c);
+    void SyncAll(Form& form);
+    void Apply(Control& c, Property p);
+    void ApplyForm(Form& form, Property p);
+    void ApplyPlace(Control& c);
+    void ApplyColors(Control& c);
+    void ApplyWindowFlags(Form& form);
+    void ApplyWindowState(Form& form);
+    void ApplyVisible(Form& form);
+    void SyncValue(Control& c);
+    void SyncList(Control& c);
+    void SyncText(Control& c);
+    void SetWindowIcon();
+
+    // The surface image of a form or picture box (null before it is drawn).
+    qt::ImagePeer* PeerOf(const Control& c);
+    void SurfaceChanged(const Control& c);
+    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
+    QWidget* DialogParent(const Form* owner);
+    bool AnyTopmostShown();
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The services of the Qt backend: sound, the exit request, dialogs.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QSoundEffect;
+
+namespace platform::qt {
+
+// What a wave file holds, as far as playing it needs; empty when the file
+// cannot be played (missing, not RIFF/WAVE, no PCM or float samples).
+struct WaveInfo {
+    double Seconds = 0;
+};
+std::optional<WaveInfo> ReadWaveInfo(const QString& path);
+
+// One sound at a time, as the window system's sound service plays them.
+class Sound {
+public:
+    Sound();
+    ~Sound();
+    // The flags of SndPlaySound. A file that cannot be played gives silence.
+    bool Play(const QString& path, uint32_t flags);
+    void Stop();
+    bool Playing() const;
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
+};
+
+// Asks logind (or for a log-off the desktop's session manager) over D-Bus.
+// 1 accepted, 0 refused (also when no bus can be reached).
+int32_t RequestSessionEnd(int32_t flags);
+
+}  // namespace platform::qt

@@ -1,0 +1,126 @@
+#include "qt_widgets.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include "qt_surface.h"
+
+namespace platform::qt {
+
+// ---------------------------------------------------------------------------
+// FormWindow
+// ---------------------------------------------------------------------------
+
+FormWindow::FormWindow(QtBackend::Impl& impl, Form& form)
+    : QWidget(nullptr, Qt::Window), impl_(impl), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    client_ = new SurfaceWidget(impl, form, this);
+}
+
+void FormWindow::EnsureMenuBar() {
+    if (menuBar_) return;
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setNativeMenuBar(false);
+}
+
+void FormWindow::Applying(const std::function<void()>& change) {
+    ++applying_;
+    change();
+    --applying_;
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+    // The layer decides (query-unload, no control box); it hides the window.
+    e->ignore();
+    impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
+    const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
+                            : (windowState() & Qt::WindowMaximized) ? WinState::Maximized
+                                                                    : WinState::Normal;
+    if (native == form_.WindowState()) return;
+    // The user (taskbar, window menu) or the window manager changed it.
+    impl_.Post(form_, [this, native](Control& c) {
+        Form& f = static_cast<Form&>(c);
+        UserInput::SetWindowState(f, native);
+        impl_.ApplyWindowState(f);  // a refused change goes back
+    });
+}
+
+void FormWindow::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (!everShown_) {
+        everShown_ = true;
+        impl_.Trace("shown", form_, {});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SurfaceWidget
+// ---------------------------------------------------------------------------
+
+SurfaceWidget::SurfaceWidget(QtBackend::Impl& impl, Control& owner, QWidget* parent)
+    : QWidget(parent), impl_(impl), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int SurfaceWidget::Border() const {
+    if (owner_.Kind() != ControlKind::PictureBox) return 0;
+    return static_cast<const PictureBox&>(owner_).BorderStyle() == 1 ? 2 : 0;
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    const auto& colored = static_cast<const ColoredControl&>(owner_);
+    p.fillRect(e->rect(), ToQColor(ResolveColor(colored.BackColor())));
+    const int b = Border();
+    if (ImagePeer* peer = impl_.PeerOf(owner_)) p.drawImage(QPoint(b, b), peer->Image());
+    if (b > 0) qDrawWinPanel(&p, rect(), palette(), true);
+    impl_.Trace("paint", owner_, {});
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
+    QWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    impl_.Post(owner_, [](Control& c) { UserInput::Click(c); });
+}
+
+// ---------------------------------------------------------------------------
+// Small widgets
+// ---------------------------------------------------------------------------
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && click_)
+        click_();
+}
+
+LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void LineWidget::Set(int x1, int y1, int x2, int y2, QColor color) {
+    const int left = std::min(x1, x2), top = std::min(y1, y2);
+    setGeometry(left, top, std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
+    a_ = QPoint(x1 - left, y1 - top);
+    b_ = QPoint(x2 - left, y2 - top);
+    color_ = color;
+    update();
+}
+
+void LineWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(color_, 0));
+    p.drawLine(a_, b_);
+    p.drawPoint(b_);
+}
+
+}  // namespace platform::qt

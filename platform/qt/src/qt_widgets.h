@@ -1,0 +1,103 @@
+// The native widgets behind the layer's forms and controls. They show the
+// portable state and turn the user's input into posted actions; none of them
+// changes its own state on a click: the model decides and is mirrored back.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+
+#include "qt_internal.h"
+
+class QMenuBar;
+
+namespace platform::qt {
+
+// A form's top-level window: the menu bar and the client area below it.
+class FormWindow final : public QWidget {
+public:
+    FormWindow(QtBackend::Impl& impl, Form& form);
+    Form& ModelForm() const { return form_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    SurfaceWidget* Client() const { return client_; }
+    void EnsureMenuBar();
+    // Sets the window from the model; native reports meanwhile are ours.
+    void Applying(const std::function<void()>& change);
+    bool EverShown() const { return everShown_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QtBackend::Impl& impl_;
+    Form& form_;
+    QMenuBar* menuBar_ = nullptr;
+    SurfaceWidget* client_ = nullptr;
+    int applying_ = 0;
+    bool everShown_ = false;
+    friend class SurfaceWidget;
+};
+
+// The inside of a form or picture box: its backing image, and for a picture
+// box with a border the sunken frame around it.
+class SurfaceWidget final : public QWidget {
+public:
+    SurfaceWidget(QtBackend::Impl& impl, Control& owner, QWidget* parent);
+    int Border() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QtBackend::Impl& impl_;
+    Control& owner_;
+};
+
+class ClickLabel final : public QLabel {
+public:
+    ClickLabel(std::function<void()> click, QWidget* parent)
+        : QLabel(parent), click_(std::move(click)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> click_;
+};
+
+// Check and option buttons keep the model's state when clicked.
+class ModelCheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {}
+};
+
+class ModelRadioButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+class LineWidget final : public QWidget {
+public:
+    explicit LineWidget(QWidget* parent);
+    void Set(int x1, int y1, int x2, int y2, QColor color);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPoint a_, b_;
+    QColor color_;
+};
+
+}  // namespace platform::qt

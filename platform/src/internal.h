@@ -1,0 +1,32 @@
+// Helpers shared by the layer's sources (not part of its interface).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/system.h"
+
+namespace platform::detail {
+
+std::u16string Utf8ToUtf16(std::string_view s);
+// HH:MM:SS of a time of day in seconds (the fraction cut off).
+std::u16string ClockText(double secondsSinceMidnight);
+std::string Utf16ToUtf8(std::u16string_view s);
+
+// The real system's answers, behind the backend and the test overrides.
+CivilDate SystemToday();
+ClockReading SystemClock();
+double SystemMonotonic();
+std::u16string SystemProgramFolder();
+
+// Nearest integer (halves away from zero), clamped to the int range: pixel
+// coordinates of far-off points stay finite.
+int ToPixel(double v);
+
+// The generation of the installed backend: surfaces re-create their backing
+// image when it changed.
+uint64_t BackendGeneration();
+
+}  // namespace platform::detail

@@ -1,0 +1,128 @@
+#include "platform/pump.h"
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "internal.h"
+#include "platform/backend.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+
+namespace platform {
+namespace {
+
+std::deque<std::function<void()>>& Queue() {
+    static std::deque<std::function<void()>> q;
+    return q;
+}
+bool g_ended = false;
+
+void ThrowIfEnded() {
+    if (g_ended) throw ProgramEnd{};
+}
+
+bool AnyFormLoaded() {
+    for (Form* f : Forms())
+        if (f->Loaded()) return true;
+    return false;
+}
+
+std::string DescribeForms() {
+    std::string out;
+    for (Form* f : Forms()) {
+        if (!f->Loaded()) continue;
+        if (!out.empty()) out += ", ";
+        out += detail::Utf16ToUtf8(f->Name());
+        if (f == ModalForm()) out += " (modal)";
+    }
+    return out.empty() ? "no form loaded" : "open: " + out;
+}
+
+}  // namespace
+
+namespace detail {
+void ResetPump() {
+    Queue().clear();
+    g_ended = false;
+}
+}  // namespace detail
+
+void PostInput(std::function<void()> action) { Queue().push_back(std::move(action)); }
+
+bool InputPending() { return !Queue().empty(); }
+
+void DoEvents() {
+    ThrowIfEnded();
+    Backend& backend = RequireBackend();
+    backend.PumpNative();
+    while (!Queue().empty()) {
+        auto action = std::move(Queue().front());
+        Queue().pop_front();
+        action();
+        ThrowIfEnded();
+        if (Queue().empty()) backend.PumpNative();
+    }
+}
+
+bool WaitForEventOrUntilMonotonic(double monotonicDeadline) {
+    ThrowIfEnded();
+    Backend& backend = RequireBackend();
+    if (InputPending()) return true;
+    if (monotonicDeadline <= backend.MonotonicSeconds()) return false;
+    backend.WaitNative(monotonicDeadline);
+    ThrowIfEnded();
+    return InputPending();
+}
+
+bool WaitForEventOrUntilTimeOfDay(double secondsSinceMidnight) {
+    double delta = secondsSinceMidnight - SecondsSinceMidnight();
+    // Within 12 hours either way: midnight lies between clock and deadline.
+    if (delta <= -43200) delta += 86400;
+    if (delta > 43200) delta -= 86400;
+    return WaitForEventOrUntilMonotonic(MonotonicSeconds() + delta);
+}
+
+bool WaitForEventOrFor(double seconds) {
+    return WaitForEventOrUntilMonotonic(MonotonicSeconds() + seconds);
+}
+
+void WaitForEvent() {
+    ThrowIfEnded();
+    Backend& backend = RequireBackend();
+    while (!InputPending()) {
+        if (backend.WaitNative(std::nullopt) == WaitResult::Idle && !InputPending()) {
+            backend.WaitingForever(DescribeForms());
+            throw std::runtime_error("waiting for input that cannot come");
+        }
+        ThrowIfEnded();
+    }
+}
+
+void End() {
+    g_ended = true;
+    Queue().clear();
+    for (Form* f : Forms()) f->Discard();
+    throw ProgramEnd{};
+}
+
+bool ProgramEnded() { return g_ended; }
+
+int Run(const std::function<void()>& startup) {
+    try {
+        ThrowIfEnded();
+        Backend& backend = RequireBackend();
+        startup();
+        for (;;) {
+            DoEvents();
+            if (!AnyFormLoaded()) break;
+            if (InputPending()) continue;
+            if (backend.WaitNative(std::nullopt) == WaitResult::Idle && !InputPending()) break;
+        }
+    } catch (const ProgramEnd&) {
+    }
+    return 0;
+}
+
+}  // namespace platform

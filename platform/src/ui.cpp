@@ -1,0 +1,978 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "internal.h"
+#include "platform/backend.h"
+#include "platform/layout.h"
+#include "platform/pump.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+std::vector<Form*>& FormList() {
+    static std::vector<Form*> v;
+    return v;
+}
+std::vector<Form*>& ModalStack() {
+    static std::vector<Form*> v;
+    return v;
+}
+uint64_t g_nextId = 0;
+
+std::string U8(std::u16string_view s) { return detail::Utf16ToUtf8(s); }
+
+[[noreturn]] void Invalid(const Control& c, const char* property) {
+    throw UiError(UiErrorKind::InvalidPropertyValue,
+                  "Invalid property value (" + U8(c.FullName()) + "." + property + ")");
+}
+
+[[noreturn]] void DesignError(const LayoutEntry& e, const std::string& what) {
+    throw LayoutError("line " + std::to_string(e.SourceLine) + ": " + U8(e.FullName()) + ": " +
+                      what);
+}
+
+bool InInt16(int32_t v) { return v >= -32768 && v <= 32767; }
+
+// Why a user's input cannot reach the control; empty when it can.
+std::u16string RefusalReason(const Control& c) {
+    const Form& f = c.Parent();
+    if (!f.Loaded()) return u"the window is not loaded";
+    if (!f.Visible()) return u"the window is hidden";
+    if (f.WindowState() == WinState::Minimized && &c != &f) return u"the window is minimised";
+    if (Form* m = ModalForm(); m && m != &f) return u"the modal window " + m->Name() + u" is open";
+    if (!f.Enabled()) return u"the window is disabled";
+    for (const Control* p = &c; p && p != &f; p = p->Container()) {
+        if (!p->Enabled()) return p->FullName() + u" is disabled";
+        if (!p->Visible()) return p->FullName() + u" is hidden";
+    }
+    return {};
+}
+
+bool Refuse(Control& c, std::u16string reason) {
+    if (Backend* b = CurrentBackend()) b->InputRefused(c, reason);
+    return false;
+}
+
+void NotifyAll(Control& c) {
+    Backend* b = CurrentBackend();
+    if (!b) return;
+    for (Property p : {Property::Caption, Property::Enabled, Property::Visible, Property::BackColor,
+                       Property::ForeColor, Property::Font, Property::Place, Property::ToolTip,
+                       Property::Value, Property::List, Property::Alignment, Property::BorderStyle,
+                       Property::Picture, Property::Checked, Property::Selection})
+        b->ControlChanged(c, p);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+UiError::UiError(UiErrorKind kind, const std::string& what)
+    : std::runtime_error(what), kind_(kind) {}
+
+int32_t UiError::Number() const noexcept {
+    switch (kind_) {
+        case UiErrorKind::InvalidPropertyValue:
+            return 380;
+        case UiErrorKind::MissingProperty:
+            return 438;
+        case UiErrorKind::NoSuchControl:
+            return 340;
+    }
+    return 0;
+}
+
+void ThrowNoArrayElement(std::u16string_view name, int16_t index) {
+    throw UiError(UiErrorKind::NoSuchControl, "Control array element '" + U8(name) + "(" +
+                                                  std::to_string(index) + ")' doesn't exist");
+}
+
+// ---------------------------------------------------------------------------
+// Control
+// ---------------------------------------------------------------------------
+
+Control::Control(ControlKind kind, Form* form, const LayoutEntry* entry)
+    : kind_(kind), form_(form), id_(++g_nextId) {
+    if (entry) {
+        name_ = entry->Name;
+        index_ = entry->Index;
+    }
+}
+
+Control::~Control() = default;
+
+std::u16string Control::FullName() const {
+    if (index_ < 0) return name_;
+    std::u16string out = name_ + u"(";
+    for (char c : std::to_string(index_)) out += static_cast<char16_t>(c);
+    return out + u")";
+}
+
+void Control::Changed(Property p) {
+    if (Backend* b = CurrentBackend()) b->ControlChanged(*this, p);
+}
+
+void Control::Fire(const std::function<void()>& handler) {
+    if (!handler || ProgramEnded()) return;
+    auto copy = handler;  // a handler may replace itself while it runs
+    copy();
+}
+
+void Control::FireClick() { Fire(click_); }
+
+void Control::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    Changed(Property::Enabled);
+}
+
+void Control::SetVisible(bool on) {
+    if (visible_ == on) return;
+    visible_ = on;
+    Changed(Property::Visible);
+}
+
+void Control::SetToolTipText(std::u16string text) {
+    toolTip_ = std::move(text);
+    Changed(Property::ToolTip);
+}
+
+void Control::Move(double left, double top, double width, double height) {
+    if (width < 0 || height < 0 || !std::isfinite(left) || !std::isfinite(top) ||
+        !std::isfinite(width) || !std::isfinite(height))
+        Invalid(*this, "Move");
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Changed(Property::Place);
+}
+
+bool Control::AcceptsInput() const { return RefusalReason(*this).empty(); }
+
+void Control::ApplyDesign(const LayoutEntry& e) {
+    caption_ = e.Caption.value_or(u"");
+    enabled_ = e.Enabled.value_or(true);
+    visible_ = e.Visible.value_or(true);
+    tag_ = e.Tag.value_or(u"");
+    toolTip_ = e.ToolTip.value_or(u"");
+    const Place p = e.Placement.value_or(Place{});
+    left_ = p.Left;
+    top_ = p.Top;
+    width_ = p.Width;
+    height_ = p.Height;
+}
+
+// ---------------------------------------------------------------------------
+// Coloured and captioned controls
+// ---------------------------------------------------------------------------
+
+void ColoredControl::SetBackColor(Color c) {
+    backColor_ = c;
+    Changed(Property::BackColor);
+}
+
+void ColoredControl::SetForeColor(Color c) {
+    foreColor_ = c;
+    Changed(Property::ForeColor);
+}
+
+void ColoredControl::SetFont(const FontSpec& f) {
+    if (!(f.Size > 0) || f.Size > 2160) Invalid(*this, "Font");
+    font_ = f;
+    Changed(Property::Font);
+}
+
+void ColoredControl::ApplyDesign(const LayoutEntry& e) {
+    Control::ApplyDesign(e);
+    const bool field = Kind() == ControlKind::TextBox || Kind() == ControlKind::ComboBox;
+    backColor_ = e.BackColor.value_or(field ? sys_color::WindowBackground : sys_color::ButtonFace);
+    foreColor_ = e.ForeColor.value_or(field ? sys_color::WindowText : sys_color::ButtonText);
+    font_ = e.Font.value_or(FontSpec{});
+}
+
+void CaptionControl::SetCaption(std::u16string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    Changed(Property::Caption);
+}
+
+Label::Label(Form* form, const LayoutEntry* entry)
+    : CaptionControl(ControlKind::Label, form, entry) {}
+
+void Label::SetAlignment(TextAlign a) {
+    if (static_cast<int32_t>(a) < 0 || static_cast<int32_t>(a) > 2) Invalid(*this, "Alignment");
+    alignment_ = a;
+    Changed(Property::Alignment);
+}
+
+void Label::SetBorderStyle(int32_t style) {
+    if (style < 0 || style > 1) Invalid(*this, "BorderStyle");
+    borderStyle_ = style;
+    Changed(Property::BorderStyle);
+}
+
+void Label::ApplyDesign(const LayoutEntry& e) {
+    CaptionControl::ApplyDesign(e);
+    alignment_ = e.Alignment.value_or(TextAlign::Left);
+    borderStyle_ = e.BorderStyle.value_or(0);
+    if (borderStyle_ < 0 || borderStyle_ > 1) DesignError(e, "border must be 0 or 1");
+}
+
+CommandButton::CommandButton(Form* form, const LayoutEntry* entry)
+    : CaptionControl(ControlKind::CommandButton, form, entry) {}
+
+Frame::Frame(Form* form, const LayoutEntry* entry)
+    : CaptionControl(ControlKind::Frame, form, entry) {}
+
+CheckBox::CheckBox(Form* form, const LayoutEntry* entry)
+    : CaptionControl(ControlKind::CheckBox, form, entry) {}
+
+void CheckBox::SetValue(int32_t v) {
+    if (v < 0 || v > 2) Invalid(*this, "Value");
+    if (v == value_) return;
+    value_ = v;
+    Changed(Property::Value);
+    FireClick();
+}
+
+void CheckBox::ApplyDesign(const LayoutEntry& e) {
+    CaptionControl::ApplyDesign(e);
+    value_ = e.Value.value_or(0);
+    if (value_ < 0 || value_ > 2) DesignError(e, "a check box's value is 0, 1 or 2");
+}
+
+OptionButton::OptionButton(Form* form, const LayoutEntry* entry)
+    : CaptionControl(ControlKind::OptionButton, form, entry) {}
+
+void OptionButton::SetValue(bool selected) {
+    if (!selected) {
+        if (!value_) return;
+        value_ = false;
+        Changed(Property::Value);
+        return;
+    }
+    for (const auto& c : Parent().Controls()) {
+        auto* other = dynamic_cast<OptionButton*>(c.get());
+        if (other && other != this && other->Container() == Container() && other->value_) {
+            other->value_ = false;
+            other->Changed(Property::Value);
+        }
+    }
+    if (value_) return;
+    value_ = true;
+    Changed(Property::Value);
+    FireClick();
+}
+
+void OptionButton::ApplyDesign(const LayoutEntry& e) {
+    CaptionControl::ApplyDesign(e);
+    value_ = e.Value.value_or(0) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Text box, combo box, scroll bar
+// ---------------------------------------------------------------------------
+
+TextBox::TextBox(Form* form, const LayoutEntry* entry)
+    : ColoredControl(ControlKind::TextBox, form, entry) {}
+
+void TextBox::SetText(std::u16string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    const auto length = static_cast<int32_t>(caption_.size());
+    selStart_ = std::min(selStart_, length);
+    selLength_ = std::min(selLength_, length - selStart_);
+    Changed(Property::Caption);
+    Fire(change_);
+}
+
+void TextBox::SetLocked(bool on) {
+    locked_ = on;
+    Changed(Property::Value);
+}
+
+void TextBox::SetSelStart(int32_t start) {
+    if (start < 0) Invalid(*this, "SelStart");
+    selStart_ = std::min(start, static_cast<int32_t>(caption_.size()));
+    selLength_ = 0;
+    Changed(Property::Selection);
+}
+
+void TextBox::SetSelLength(int32_t length) {
+    if (length < 0) Invalid(*this, "SelLength");
+    selLength_ = std::min(length, static_cast<int32_t>(caption_.size()) - selStart_);
+    Changed(Property::Selection);
+}
+
+void TextBox::ApplyDesign(const LayoutEntry& e) {
+    ColoredControl::ApplyDesign(e);
+    multiLine_ = e.MultiLine.value_or(false);
+    locked_ = e.Locked.value_or(false);
+    scrollBars_ = e.ScrollBars.value_or(0);
+    selStart_ = selLength_ = 0;
+    if (scrollBars_ < 0 || scrollBars_ > 3) DesignError(e, "scrollbars is 0..3");
+}
+
+ComboBox::ComboBox(Form* form, const LayoutEntry* entry)
+    : ColoredControl(ControlKind::ComboBox, form, entry) {}
+
+void ComboBox::SetText(const std::u16string& text) {
+    auto it = std::find(list_.begin(), list_.end(), text);
+    if (it == list_.end()) Invalid(*this, "Text");
+    SetListIndex(static_cast<int32_t>(it - list_.begin()));
+}
+
+std::u16string ComboBox::List(int32_t i) const {
+    if (i < 0 || i >= ListCount()) return {};
+    return list_[static_cast<size_t>(i)];
+}
+
+void ComboBox::AddItem(std::u16string item) {
+    list_.push_back(std::move(item));
+    Changed(Property::List);
+}
+
+void ComboBox::Clear() {
+    list_.clear();
+    listIndex_ = -1;
+    caption_.clear();
+    Changed(Property::List);
+}
+
+void ComboBox::SetListIndex(int32_t i) {
+    if (i < -1 || i >= ListCount()) Invalid(*this, "ListIndex");
+    if (i == listIndex_) return;
+    listIndex_ = i;
+    caption_ = List(i);
+    Changed(Property::List);
+    FireClick();
+}
+
+void ComboBox::ApplyDesign(const LayoutEntry& e) {
+    ColoredControl::ApplyDesign(e);
+    list_ = e.Items;
+    listIndex_ = e.ListIndex.value_or(-1);
+    if (listIndex_ < -1 || listIndex_ >= ListCount()) DesignError(e, "listindex out of the list");
+    caption_ = List(listIndex_);
+}
+
+VScrollBar::VScrollBar(Form* form, const LayoutEntry* entry)
+    : Control(ControlKind::VScrollBar, form, entry) {}
+
+void VScrollBar::SetValue(int32_t v) {
+    if (v < std::min(min_, max_) || v > std::max(min_, max_)) Invalid(*this, "Value");
+    if (v == value_) return;
+    value_ = v;
+    Changed(Property::Value);
+    Fire(change_);
+}
+
+void VScrollBar::ClampToRange() {
+    const int32_t v = std::clamp(value_, std::min(min_, max_), std::max(min_, max_));
+    Changed(Property::Value);
+    if (v != value_) {
+        value_ = v;
+        Fire(change_);
+    }
+}
+
+void VScrollBar::SetMin(int32_t v) {
+    if (!InInt16(v)) Invalid(*this, "Min");
+    min_ = v;
+    ClampToRange();
+}
+
+void VScrollBar::SetMax(int32_t v) {
+    if (!InInt16(v)) Invalid(*this, "Max");
+    max_ = v;
+    ClampToRange();
+}
+
+void VScrollBar::SetSmallChange(int32_t v) {
+    if (v < 1 || v > 32767) Invalid(*this, "SmallChange");
+    smallChange_ = v;
+}
+
+void VScrollBar::SetLargeChange(int32_t v) {
+    if (v < 1 || v > 32767) Invalid(*this, "LargeChange");
+    largeChange_ = v;
+}
+
+void VScrollBar::ApplyDesign(const LayoutEntry& e) {
+    Control::ApplyDesign(e);
+    min_ = e.Min.value_or(0);
+    max_ = e.Max.value_or(32767);
+    value_ = e.Value.value_or(min_);
+    smallChange_ = e.SmallChange.value_or(1);
+    largeChange_ = e.LargeChange.value_or(1);
+    if (!InInt16(min_) || !InInt16(max_)) DesignError(e, "min and max are 16-bit numbers");
+    if (value_ < std::min(min_, max_) || value_ > std::max(min_, max_))
+        DesignError(e, "value outside min..max");
+    if (smallChange_ < 1 || largeChange_ < 1) DesignError(e, "changes are at least 1");
+}
+
+// ---------------------------------------------------------------------------
+// Picture box, line, image, menu
+// ---------------------------------------------------------------------------
+
+PictureBox::PictureBox(Form* form, const LayoutEntry* entry)
+    : ColoredControl(ControlKind::PictureBox, form, entry),
+      Surface(static_cast<ColoredControl&>(*this)) {}
+
+void PictureBox::SetBackColor(Color c) {
+    ColoredControl::SetBackColor(c);
+    if (CurrentBackend()) Cls();
+}
+
+void PictureBox::Move(double left, double top, double width, double height) {
+    Control::Move(left, top, width, height);
+}
+
+void PictureBox::SetBorderStyle(int32_t style) {
+    if (style < 0 || style > 1) Invalid(*this, "BorderStyle");
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    Changed(Property::BorderStyle);
+}
+
+void PictureBox::ApplyDesign(const LayoutEntry& e) {
+    ColoredControl::ApplyDesign(e);
+    borderStyle_ = e.BorderStyle.value_or(1);
+    if (borderStyle_ < 0 || borderStyle_ > 1) DesignError(e, "border must be 0 or 1");
+    SetAutoRedraw(e.AutoRedraw.value_or(false));
+    ResetSurface();
+}
+
+Line::Line(Form* form, const LayoutEntry* entry) : Control(ControlKind::Line, form, entry) {}
+
+void Line::SetPoints(double x1, double y1, double x2, double y2) {
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    Control::Move(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+    Changed(Property::Place);
+}
+
+void Line::SetBorderColor(Color c) {
+    borderColor_ = c;
+    Changed(Property::ForeColor);
+}
+
+void Line::ApplyDesign(const LayoutEntry& e) {
+    Control::ApplyDesign(e);
+    const Points p = e.LinePoints.value_or(Points{});
+    x1_ = p.X1;
+    y1_ = p.Y1;
+    x2_ = p.X2;
+    y2_ = p.Y2;
+    borderColor_ = e.BorderColor.value_or(sys_color::WindowText);
+}
+
+Image::Image(Form* form, const LayoutEntry* entry) : Control(ControlKind::Image, form, entry) {}
+
+void Image::SetPicture(std::u16string path) {
+    picture_ = std::move(path);
+    Changed(Property::Picture);
+}
+
+void Image::ApplyDesign(const LayoutEntry& e) {
+    Control::ApplyDesign(e);
+    picture_ = e.Picture.value_or(u"");
+    stretch_ = e.Stretch.value_or(false);
+}
+
+Menu::Menu(Form* form, const LayoutEntry* entry) : Control(ControlKind::Menu, form, entry) {}
+
+void Menu::SetCaption(std::u16string text) {
+    caption_ = std::move(text);
+    Changed(Property::Caption);
+}
+
+void Menu::SetChecked(bool on) {
+    checked_ = on;
+    Changed(Property::Checked);
+}
+
+Menu* Menu::ParentMenu() const { return dynamic_cast<Menu*>(Container()); }
+
+void Menu::ApplyDesign(const LayoutEntry& e) {
+    Control::ApplyDesign(e);
+    checked_ = e.Checked.value_or(false);
+}
+
+// ---------------------------------------------------------------------------
+// Form
+// ---------------------------------------------------------------------------
+
+Form::Form(std::u16string_view layoutName)
+    : CaptionControl(ControlKind::Form, this, nullptr),
+      Surface(static_cast<ColoredControl&>(*this)) {
+    Build(LoadLayout(layoutName));
+}
+
+Form::Form(const Layout& layout)
+    : CaptionControl(ControlKind::Form, this, nullptr),
+      Surface(static_cast<ColoredControl&>(*this)) {
+    Build(layout);
+}
+
+Form::~Form() {
+    auto& forms = FormList();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    auto& modal = ModalStack();
+    modal.erase(std::remove(modal.begin(), modal.end(), this), modal.end());
+    if (Backend* b = CurrentBackend()) b->FormDestroyed(*this);
+}
+
+namespace {
+
+std::unique_ptr<Control> MakeControl(Form* form, const LayoutEntry& e) {
+    switch (e.Kind) {
+        case ControlKind::Label:
+            return std::make_unique<Label>(form, &e);
+        case ControlKind::CommandButton:
+            return std::make_unique<CommandButton>(form, &e);
+        case ControlKind::CheckBox:
+            return std::make_unique<CheckBox>(form, &e);
+        case ControlKind::OptionButton:
+            return std::make_unique<OptionButton>(form, &e);
+        case ControlKind::TextBox:
+            return std::make_unique<TextBox>(form, &e);
+        case ControlKind::VScrollBar:
+            return std::make_unique<VScrollBar>(form, &e);
+        case ControlKind::ComboBox:
+            return std::make_unique<ComboBox>(form, &e);
+        case ControlKind::Frame:
+            return std::make_unique<Frame>(form, &e);
+        case ControlKind::PictureBox:
+            return std::make_unique<PictureBox>(form, &e);
+        case ControlKind::Line:
+            return std::make_unique<Line>(form, &e);
+        case ControlKind::Image:
+            return std::make_unique<Image>(form, &e);
+        case ControlKind::Menu:
+            return std::make_unique<Menu>(form, &e);
+        case ControlKind::Form:
+            break;
+    }
+    DesignError(e, "a form inside a form");
+}
+
+}  // namespace
+
+void Form::Build(const Layout& layout) {
+    layout_ = std::make_unique<Layout>(layout);
+    name_ = layout_->Form.Name;
+    try {
+        for (const LayoutEntry& e : layout_->Controls) {
+            if (TryFind(e.Name, e.Index)) DesignError(e, "a second control of this name");
+            controls_.push_back(MakeControl(this, e));
+        }
+        for (size_t i = 0; i < controls_.size(); ++i) {
+            const LayoutEntry& e = layout_->Controls[i];
+            Control& c = *controls_[i];
+            if (e.Container.empty()) {
+                c.container_ = this;
+                if (c.Kind() == ControlKind::Menu) c.container_ = nullptr;
+                continue;
+            }
+            Control* holder = nullptr;
+            for (const auto& other : controls_)
+                if (other->FullName() == e.Container) holder = other.get();
+            if (!holder) DesignError(e, "no container " + U8(e.Container));
+            const bool menu = c.Kind() == ControlKind::Menu;
+            if (menu != (holder->Kind() == ControlKind::Menu) ||
+                (!menu && holder->Kind() != ControlKind::Frame &&
+                 holder->Kind() != ControlKind::PictureBox))
+                DesignError(e, U8(e.Container) + " cannot hold it");
+            c.container_ = holder;
+        }
+        ApplyDesign(layout_->Form);
+        for (size_t i = 0; i < controls_.size(); ++i)
+            controls_[i]->ApplyDesign(layout_->Controls[i]);
+    } catch (const LayoutError& err) {
+        throw LayoutError(layout_->SourceName + ": " + err.what());
+    }
+    FormList().push_back(this);
+    if (Backend* b = CurrentBackend()) b->FormCreated(*this);
+}
+
+void Form::ApplyDesign(const LayoutEntry& e) {
+    CaptionControl::ApplyDesign(e);
+    container_ = nullptr;
+    visible_ = false;  // a form shows when shown
+    borderStyle_ = e.BorderStyle.value_or(2);
+    if (borderStyle_ < 0 || borderStyle_ > 5) DesignError(e, "a form's border is 0..5");
+    controlBox_ = e.ControlBox.value_or(true);
+    minButton_ = e.MinButton.value_or(true);
+    maxButton_ = e.MaxButton.value_or(true);
+    startUpPosition_ = e.StartUpPosition.value_or(0);
+    const int32_t state = e.WindowState.value_or(0);
+    if (state < 0 || state > 2) DesignError(e, "windowstate is 0..2");
+    windowState_ = static_cast<WinState>(state);
+    topmost_ = false;
+    icon_ = e.Icon.value_or(u"");
+    SetAutoRedraw(e.AutoRedraw.value_or(false));
+    ResetSurface();
+}
+
+void Form::Reload() {
+    ApplyDesign(layout_->Form);
+    for (size_t i = 0; i < controls_.size(); ++i) controls_[i]->ApplyDesign(layout_->Controls[i]);
+    NotifyAll(*this);
+    Changed(Property::WindowState);
+    for (const auto& c : controls_) NotifyAll(*c);
+}
+
+Control& Form::Find(std::u16string_view name, int16_t index) {
+    if (Control* c = TryFind(name, index)) return *c;
+    std::string what = "no control '" + U8(name);
+    if (index >= 0) what += "(" + std::to_string(index) + ")";
+    throw UiError(UiErrorKind::NoSuchControl, what + "' on " + U8(Name()));
+}
+
+Control* Form::TryFind(std::u16string_view name, int16_t index) {
+    for (const auto& c : controls_)
+        if (c->Name() == name && c->Index() == index) return c.get();
+    return nullptr;
+}
+
+std::vector<Control*> Form::ArrayElements(std::u16string_view name) {
+    std::vector<Control*> out;
+    for (const auto& c : controls_)
+        if (c->Name() == name && c->Index() >= 0) out.push_back(c.get());
+    if (out.empty())
+        throw UiError(UiErrorKind::NoSuchControl,
+                      "no control array '" + U8(name) + "' on " + U8(Name()));
+    std::sort(out.begin(), out.end(),
+              [](const Control* a, const Control* b) { return a->Index() < b->Index(); });
+    return out;
+}
+
+void Form::ThrowWrongKind(const Control& c) const {
+    throw UiError(UiErrorKind::NoSuchControl,
+                  U8(c.FullName()) + " on " + U8(Name()) + " is of another kind");
+}
+
+void Form::SetCaption(std::u16string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    Changed(Property::Caption);
+}
+
+void Form::FireResize() { Fire(resize_); }
+
+void Form::SetWindowState(WinState state) {
+    if (static_cast<int32_t>(state) < 0 || static_cast<int32_t>(state) > 2)
+        Invalid(*this, "WindowState");
+    Load();
+    if (ProgramEnded()) return;
+    const bool changed = state != windowState_;
+    windowState_ = state;
+    bool firstShow = false;
+    if (!Visible()) {
+        if (placePending_) PlaceAtStartUp();
+        Control::SetVisible(true);
+        firstShow = !shownSinceLoad_;
+        shownSinceLoad_ = true;
+    }
+    if (changed) Changed(Property::WindowState);
+    if (changed || firstShow) FireResize();
+}
+
+void Form::Move(double left, double top, double width, double height) {
+    const bool sized = width != Width() || height != Height();
+    Control::Move(left, top, width, height);
+    if (sized) FireResize();
+}
+
+bool Form::HasMenuBar() const {
+    for (const auto& c : controls_)
+        if (c->Kind() == ControlKind::Menu && !c->Container() && c->Visible()) return true;
+    return false;
+}
+
+void Form::SetBackColor(Color c) {
+    ColoredControl::SetBackColor(c);
+    if (CurrentBackend()) Cls();
+}
+
+void Form::SetIcon(std::u16string path) {
+    icon_ = std::move(path);
+    Changed(Property::Icon);
+}
+
+void Form::DisableCloseCommand() {
+    if (!closeCommand_) return;
+    closeCommand_ = false;
+    Changed(Property::CloseCommand);
+}
+
+void Form::Load() {
+    if (loaded_) return;
+    if (everLoaded_) Reload();
+    loaded_ = true;
+    everLoaded_ = true;
+    placePending_ = true;
+    shownSinceLoad_ = false;
+    if (Backend* b = CurrentBackend()) b->FormLoadChanged(*this);
+    Fire(load_);
+}
+
+void Form::PlaceAtStartUp() {
+    placePending_ = false;
+    if (startUpPosition_ == 0) return;
+    const Form* over = nullptr;
+    if (startUpPosition_ == 1) {
+        for (Form* f : FormList())
+            if (f != this && f->Loaded() && f->Visible()) {
+                over = f;
+                break;
+            }
+    }
+    double left, top;
+    if (over) {
+        left = over->Left() + (over->Width() - Width()) / 2;
+        top = over->Top() + (over->Height() - Height()) / 2;
+    } else {
+        left = (ScreenWidth() - Width()) / 2;
+        top = (ScreenHeight() - Height()) / 2;
+    }
+    Control::Move(std::round(left), std::round(top), Width(), Height());
+}
+
+void Form::Show() {
+    Load();
+    if (ProgramEnded() || !loaded_ || Visible()) return;
+    if (placePending_) PlaceAtStartUp();
+    Control::SetVisible(true);
+    if (!shownSinceLoad_) {
+        shownSinceLoad_ = true;
+        FireResize();
+    }
+}
+
+void Form::ShowModal() {
+    if (modal_ || (loaded_ && Visible()))
+        throw UiError(UiErrorKind::InvalidPropertyValue,
+                      "Form already displayed; can't show modally (" + U8(Name()) + ")");
+    Load();
+    if (!loaded_) return;  // the load handler unloaded it
+    struct Guard {
+        Form* f;
+        explicit Guard(Form* form) : f(form) {
+            ModalStack().push_back(f);
+            f->modal_ = true;
+            if (Backend* b = CurrentBackend()) b->ModalChanged();
+        }
+        ~Guard() {
+            auto& m = ModalStack();
+            m.erase(std::remove(m.begin(), m.end(), f), m.end());
+            f->modal_ = false;
+            if (Backend* b = CurrentBackend()) b->ModalChanged();
+        }
+    } guard(this);
+    Show();
+    while (loaded_ && Visible()) {
+        DoEvents();
+        if (!loaded_ || !Visible()) break;
+        WaitForEvent();
+    }
+}
+
+void Form::Hide() { Control::SetVisible(false); }
+
+void Form::SetVisible(bool on) {
+    if (on)
+        Show();
+    else
+        Hide();
+}
+
+bool Form::Unload(UnloadMode mode) {
+    if (!loaded_) return true;
+    bool cancel = false;
+    if (queryUnload_ && !ProgramEnded()) {
+        auto handler = queryUnload_;
+        handler(cancel, mode);
+    }
+    if (cancel) return false;
+    if (unload_ && !ProgramEnded()) {
+        auto handler = unload_;
+        handler(cancel);
+    }
+    if (cancel) return false;
+    Discard();
+    return true;
+}
+
+void Form::Discard() {
+    Control::SetVisible(false);
+    if (!loaded_) return;
+    loaded_ = false;
+    if (Backend* b = CurrentBackend()) b->FormLoadChanged(*this);
+}
+
+void Form::SetZOrder(int32_t insertAfter) {
+    switch (insertAfter) {
+        case -1:
+            topmost_ = true;
+            break;
+        case -2:
+        case 1:
+            topmost_ = false;
+            break;
+        case 0:
+            break;
+        default:
+            return;  // another window's handle: nothing known to place after
+    }
+    Changed(Property::ZOrder);
+}
+
+double Form::ClientWidth() const { return InnerPixelWidth() * TwipsPerPixelX(); }
+double Form::ClientHeight() const { return InnerPixelHeight() * TwipsPerPixelY(); }
+
+std::vector<Form*> Forms() { return FormList(); }
+
+Form* FindForm(std::u16string_view name) {
+    Form* created = nullptr;
+    Form* loaded = nullptr;
+    for (Form* f : FormList()) {
+        if (f->Name() != name) continue;
+        created = f;
+        if (f->Loaded()) loaded = f;
+    }
+    return loaded ? loaded : created;
+}
+
+Control* FindControl(std::u16string_view path) {
+    const size_t dot = path.find(u'.');
+    Form* form = FindForm(path.substr(0, dot));
+    if (!form || dot == std::u16string_view::npos) return form;
+    std::u16string_view rest = path.substr(dot + 1);
+    int16_t index = -1;
+    if (const size_t open = rest.find(u'('); open != std::u16string_view::npos) {
+        if (rest.back() != u')') return nullptr;
+        int value = 0;
+        for (char16_t c : rest.substr(open + 1, rest.size() - open - 2)) {
+            if (c < u'0' || c > u'9' || value > 3276) return nullptr;
+            value = value * 10 + (c - u'0');
+        }
+        index = static_cast<int16_t>(value);
+        rest = rest.substr(0, open);
+    }
+    return form->TryFind(rest, index);
+}
+
+Form* ModalForm() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
+
+// ---------------------------------------------------------------------------
+// The user's actions
+// ---------------------------------------------------------------------------
+
+bool UserInput::Click(Control& c) {
+    if (std::u16string why = RefusalReason(c); !why.empty()) return Refuse(c, why);
+    switch (c.Kind()) {
+        case ControlKind::CheckBox: {
+            auto& box = static_cast<CheckBox&>(c);
+            box.SetValue(box.Value() == 1 ? 0 : 1);
+            break;
+        }
+        case ControlKind::OptionButton:
+            static_cast<OptionButton&>(c).SetValue(true);
+            break;
+        case ControlKind::ComboBox:
+        case ControlKind::VScrollBar:
+        case ControlKind::Line:
+            break;
+        case ControlKind::Menu: {
+            bool hasItems = false;
+            for (const auto& other : c.Parent().Controls())
+                if (other->Container() == &c) hasItems = true;
+            if (!hasItems) c.FireClick();
+            break;
+        }
+        default:
+            c.FireClick();
+            break;
+    }
+    return true;
+}
+
+namespace {
+
+bool ScrollBy(VScrollBar& bar, int32_t step, int direction) {
+    if (std::u16string why = RefusalReason(bar); !why.empty()) return Refuse(bar, why);
+    if (direction == 0) return true;
+    // The bottom arrow moves toward Max, whichever end that is.
+    const int32_t towardMax = bar.Max() >= bar.Min() ? 1 : -1;
+    const int64_t target = static_cast<int64_t>(bar.Value()) +
+                           static_cast<int64_t>(step) * (direction > 0 ? 1 : -1) * towardMax;
+    const int32_t lo = std::min(bar.Min(), bar.Max()), hi = std::max(bar.Min(), bar.Max());
+    bar.SetValue(static_cast<int32_t>(std::clamp<int64_t>(target, lo, hi)));
+    return true;
+}
+
+}  // namespace
+
+bool UserInput::ScrollLine(VScrollBar& bar, int direction) {
+    return ScrollBy(bar, bar.SmallChange(), direction);
+}
+
+bool UserInput::ScrollPage(VScrollBar& bar, int direction) {
+    return ScrollBy(bar, bar.LargeChange(), direction);
+}
+
+bool UserInput::ScrollTo(VScrollBar& bar, int32_t value) {
+    if (std::u16string why = RefusalReason(bar); !why.empty()) return Refuse(bar, why);
+    bar.SetValue(std::clamp(value, std::min(bar.Min(), bar.Max()), std::max(bar.Min(), bar.Max())));
+    return true;
+}
+
+bool UserInput::SelectItem(ComboBox& combo, int32_t index) {
+    if (std::u16string why = RefusalReason(combo); !why.empty()) return Refuse(combo, why);
+    if (index < 0 || index >= combo.ListCount()) return Refuse(combo, u"no such entry");
+    combo.SetListIndex(index);
+    return true;
+}
+
+bool UserInput::TypeText(TextBox& box, std::u16string text) {
+    if (std::u16string why = RefusalReason(box); !why.empty()) return Refuse(box, why);
+    if (box.Locked()) return Refuse(box, box.FullName() + u" is locked");
+    box.SetText(std::move(text));
+    return true;
+}
+
+bool UserInput::SetWindowState(Form& form, WinState state) {
+    if (!form.Loaded() || !form.Visible()) return Refuse(form, u"the window is not shown");
+    if (Form* m = ModalForm(); m && m != &form)
+        return Refuse(form, u"the modal window " + m->Name() + u" is open");
+    if (state == WinState::Minimized && !form.MinButton())
+        return Refuse(form, u"the window has no minimise button");
+    if (state == WinState::Maximized && !form.MaxButton())
+        return Refuse(form, u"the window has no maximise button");
+    form.SetWindowState(state);
+    return true;
+}
+
+bool UserInput::Close(Form& form) {
+    if (!form.Loaded() || !form.Visible()) return Refuse(form, u"the window is not shown");
+    if (!form.ControlBox() || form.BorderStyle() == 0)
+        return Refuse(form, u"the window has no close command");
+    if (!form.CloseCommandEnabled()) return Refuse(form, u"the close command is greyed");
+    if (Form* m = ModalForm(); m && m != &form)
+        return Refuse(form, u"the modal window " + m->Name() + u" is open");
+    form.Unload(UnloadMode::FormControlMenu);
+    return true;
+}
+
+}  // namespace platform

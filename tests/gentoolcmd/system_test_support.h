@@ -1,0 +1,145 @@
+// Helpers shared by the tests of the file, shell, drive, process, dialog and
+// window procedures: temporary folders, small files and a test form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "gentoolcmd/gentoolcmd.h"
+#include "platform/layout.h"
+#include "platform/ui.h"
+#include "system/nativefs.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace gentoolcmd::system_test {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the system's temp folder, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        const fs::path base = fs::temp_directory_path();
+        for (int i = 0;; ++i) {
+            path_ = base / ("yt-g-" + std::to_string(ProcessId()) + "-" + std::to_string(i));
+            std::error_code ec;
+            if (fs::create_directory(path_, ec)) break;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        // Give back rights a test took away, so everything can be removed.
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_symlink())
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    // The folder's path joined with `rel`, as a text of the module.
+    std::u16string Text(const std::string& rel = "") const {
+        return detail::FromPath(rel.empty() ? path_ : path_ / rel);
+    }
+    fs::path operator/(const std::string& rel) const { return path_ / rel; }
+
+  private:
+    static long ProcessId() {
+#ifdef _WIN32
+        return static_cast<long>(_getpid());
+#else
+        return static_cast<long>(::getpid());
+#endif
+    }
+    fs::path path_;
+};
+
+inline void WriteFile(const fs::path& p, const std::string& content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The separator of native paths.
+#ifdef _WIN32
+inline const std::u16string kSep = u"\\";
+#else
+inline const std::u16string kSep = u"/";
+#endif
+
+inline bool RunningAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+// A form with a text box, a combo box and a label, for procedures that take
+// a window or a control.
+class TestForm : public platform::Form {
+  public:
+    TestForm()
+        : Form(platform::ParseLayout("form FrmTest caption=\"Test\" place=0,0,4800,3600\n"
+                                     "textbox Text1 place=120,120,2000,300\n"
+                                     "combo Combo1 place=120,600,2000,300 item=\"a\"\n"
+                                     "label Label1 caption=\"x\" place=120,1000,2000,300\n"
+                                     "picture Picture1 place=120,1400,2000,900\n",
+                                     "FrmTest")) {}
+    platform::TextBox& Text1 = Get<platform::TextBox>(u"Text1");
+    platform::ComboBox& Combo1 = Get<platform::ComboBox>(u"Combo1");
+    platform::Label& Label1 = Get<platform::Label>(u"Label1");
+    platform::PictureBox& Picture1 = Get<platform::PictureBox>(u"Picture1");
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+#ifdef _WIN32
+        _putenv_s(name, value.c_str());
+#else
+        ::setenv(name, value.c_str(), 1);
+#endif
+    }
+    ~ScopedEnv() {
+#ifdef _WIN32
+        _putenv_s(name_, old_ ? old_->c_str() : "");
+#else
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+#endif
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace gentoolcmd::system_test

@@ -1,0 +1,318 @@
+// The Qt backend against a small form of its own: native widgets mirror the
+// model, the user's input reaches the handlers only through the layer.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QTest>
+
+#include "platform/layout.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "qt_internal.h"
+#include "qt_test_support.h"
+
+namespace {
+
+using namespace platform;
+using qt_test::OnNextModal;
+using qt_test::QtTest;
+
+constexpr const char* kProbeLayout = R"layout(
+form     FrmProbe caption="プローブ" place=1500,1500,4110,3000 border=1 minbutton=0 maxbutton=0
+menu     MnuFile caption="ﾌｧｲﾙ(&F)"
+menu     MnuEnd in=MnuFile caption="終了(&X)"
+label    LblTime caption="23" place=120,120,375,300 border=1 align=center backcolor=&H80000005 tooltip="時刻"
+button   CmdGo caption="ＧＯ！" place=600,120,1215,495
+checkbox ChkWave caption="サウンドを鳴らす" place=120,720,1695,255 value=1
+frame    Frame(0) caption="モード" place=1900,600,2100,1000
+option   OptMode(0) in=Frame(0) caption="お目覚め" place=120,240,1500,255 value=1
+option   OptMode(1) in=Frame(0) caption="おやすみ" place=120,540,1500,255
+textbox  TxtUser text="名前" place=120,1080,1695,300
+vscroll  VscM place=1800,1080,255,300 min=0 max=59 value=58
+combo    CmbMenu place=120,1500,1455,300 item="Windows終了" item="高速再起動" item="再起動" listindex=0
+label    LblOff caption="無効" place=120,1920,1000,255 enabled=0
+picture  PicMsg place=1900,1800,2100,450 border=0 backcolor=&HFFFFFF forecolor=&H8000000D font="ＭＳ Ｐゴシック",14.25,bold
+)layout";
+
+class Probe : public Form {
+public:
+    Probe() : Form(ParseLayout(kProbeLayout, "probe")) {
+        CmdGo.OnClick([this] { ++clicks; });
+        ChkWave.OnClick([this] { ++waveClicks; });
+        VscM.OnChange([this] { ++scrolls; });
+        OnResize([this] { states.push_back(WindowState()); });
+        OnQueryUnload([this](bool&, UnloadMode mode) { unloadModes.push_back(mode); });
+    }
+    CommandButton& CmdGo = Get<CommandButton>(u"CmdGo");
+    CheckBox& ChkWave = Get<CheckBox>(u"ChkWave");
+    Label& LblTime = Get<Label>(u"LblTime");
+    ControlArray<OptionButton> OptMode = Array<OptionButton>(u"OptMode");
+    TextBox& TxtUser = Get<TextBox>(u"TxtUser");
+    VScrollBar& VscM = Get<VScrollBar>(u"VscM");
+    ComboBox& CmbMenu = Get<ComboBox>(u"CmbMenu");
+    PictureBox& PicMsg = Get<PictureBox>(u"PicMsg");
+    int clicks = 0, waveClicks = 0, scrolls = 0;
+    std::vector<WinState> states;
+    std::vector<UnloadMode> unloadModes;
+};
+
+class BackendTest : public QtTest {};
+
+TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesAndLooks) {
+    Probe f;
+    f.Show();
+    auto* window = Native(f);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("プローブ"));
+    // 15 twips a pixel; the frame's border and caption lie outside the widget.
+    const FrameInsets in = backend_->FrameOf(f);
+    EXPECT_EQ(window->width(), 274 - in.Left - in.Right);
+    EXPECT_EQ(window->height(), 200 - in.Top - in.Bottom + (in.Top - 21));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed border";
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("ﾌｧｲﾙ(&F)"));
+    ASSERT_NE(bar->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(bar->actions()[0]->menu()->actions()[0]->text(), QStringLiteral("終了(&X)"));
+
+    auto* label = static_cast<QLabel*>(Native(f.LblTime));
+    EXPECT_EQ(label->geometry(), QRect(8, 8, 25, 20));
+    EXPECT_EQ(label->text(), QStringLiteral("23"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("時刻"));
+    EXPECT_EQ(label->frameShape(), QFrame::WinPanel);
+    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+    // System colours come from the desktop's palette.
+    EXPECT_EQ(label->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(ResolveColor(sys_color::ButtonFace),
+              qt::FromQColor(QApplication::palette().color(QPalette::Button)));
+    EXPECT_FALSE(Native(f.Get<Label>(u"LblOff"))->isEnabled());
+
+    // Inside a frame, places are the frame's.
+    auto* opt = Native(f.OptMode(1));
+    EXPECT_EQ(opt->parentWidget(), Native(f.Get<Frame>(u"Frame", 0)));
+    EXPECT_EQ(opt->pos(), QPoint(8, 36));
+    EXPECT_TRUE(static_cast<QRadioButton*>(Native(f.OptMode(0)))->isChecked());
+    EXPECT_EQ(static_cast<QComboBox*>(Native(f.CmbMenu))->currentText(), QStringLiteral("Windows終了"));
+}
+
+TEST_F(BackendTest, JapaneseFontsResolveToAProportionalGothic) {
+    const QFont font = qt::ToQFont(FontSpec{u"ＭＳ Ｐゴシック", 9});
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QString family = raw.familyName().toLower();
+    EXPECT_TRUE(family == "ipapgothic" || family == "noto sans cjk jp") << family.toStdString();
+    for (char16_t ch : std::u16string_view(u"お目覚めタイマーｶｳﾝﾄﾀﾞｳﾝ中断"))
+        EXPECT_TRUE(raw.supportsCharacter(QChar(ch)));
+    const QFontMetrics fm(font);
+    EXPECT_NE(fm.horizontalAdvance(QStringLiteral("ｱ")), fm.horizontalAdvance(QStringLiteral("ア")))
+        << "half-width and full-width kana differ in a proportional face";
+}
+
+TEST_F(BackendTest, UserInputReachesHandlersOnlyThroughThePump) {
+    Probe f;
+    f.Show();
+    QTest::mouseClick(Native(f.CmdGo), Qt::LeftButton);
+    EXPECT_EQ(f.clicks, 0) << "handlers never run inside a native callback";
+    DoEvents();
+    EXPECT_EQ(f.clicks, 1);
+
+    // A check box does not tick itself: the model decides.
+    auto* check = static_cast<QCheckBox*>(Native(f.ChkWave));
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(check->checkState(), Qt::Checked);
+    DoEvents();
+    EXPECT_EQ(f.ChkWave.Value(), 0);
+    EXPECT_EQ(f.waveClicks, 1);
+    EXPECT_EQ(check->checkState(), Qt::Unchecked);
+    f.ChkWave.SetValue(2);
+    EXPECT_EQ(check->checkState(), Qt::PartiallyChecked);
+
+    auto* radio = static_cast<QRadioButton*>(Native(f.OptMode(1)));
+    QTest::mouseClick(radio, Qt::LeftButton);
+    DoEvents();
+    EXPECT_TRUE(f.OptMode(1).Value());
+    EXPECT_FALSE(static_cast<QRadioButton*>(Native(f.OptMode(0)))->isChecked());
+
+    // The bottom arrow raises the value; at the end of the range it stops.
+    auto* bar = static_cast<QScrollBar*>(Native(f.VscM));
+    for (int i = 0; i < 3; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    DoEvents();
+    EXPECT_EQ(f.VscM.Value(), 59);
+    EXPECT_EQ(f.scrolls, 1);
+    EXPECT_EQ(bar->value(), 59);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    DoEvents();
+    EXPECT_EQ(f.VscM.Value(), 58);
+
+    auto* combo = static_cast<QComboBox*>(Native(f.CmbMenu));
+    QTest::keyClick(combo, Qt::Key_Down);
+    DoEvents();
+    EXPECT_EQ(f.CmbMenu.ListIndex(), 1);
+
+    auto* text = static_cast<QLineEdit*>(Native(f.TxtUser));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClicks(text, "ABC");
+    DoEvents();
+    EXPECT_EQ(f.TxtUser.Text(), u"名前ABC");
+
+    // Disabled: the click is refused and nothing changes.
+    f.CmdGo.SetEnabled(false);
+    EXPECT_FALSE(Native(f.CmdGo)->isEnabled());
+    f.ChkWave.SetEnabled(false);
+    check->click();
+    DoEvents();
+    EXPECT_EQ(f.ChkWave.Value(), 2);
+}
+
+TEST_F(BackendTest, WindowStatesFromCodeAndFromTheUserRaiseTheResizeHandler) {
+    Probe f;
+    f.Show();
+    QWidget* window = Native(f);
+    f.states.clear();
+    f.SetWindowState(WinState::Minimized);
+    EXPECT_TRUE(window->isMinimized());
+    ASSERT_EQ(f.states, std::vector<WinState>{WinState::Minimized}) << "before the call returns";
+
+    // The taskbar restores it: the handler runs at the next pump.
+    window->showNormal();
+    EXPECT_EQ(f.WindowState(), WinState::Minimized);
+    DoEvents();
+    EXPECT_EQ(f.WindowState(), WinState::Normal);
+    EXPECT_EQ(f.states, (std::vector<WinState>{WinState::Minimized, WinState::Normal}));
+
+    // Closing through the frame goes through query-unload.
+    window->close();
+    DoEvents();
+    EXPECT_FALSE(f.Loaded());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(f.unloadModes, std::vector<UnloadMode>{UnloadMode::FormControlMenu});
+}
+
+TEST_F(BackendTest, TopmostWindowWithoutControlBoxCannotBeClosed) {
+    constexpr const char* layout = R"layout(
+form FrmNotice caption="お知らせ" place=0,0,3990,2070 border=1 minbutton=0 maxbutton=0 controlbox=0
+button CmdCancel caption="やめる" place=2280,1440,1215,495
+)layout";
+    Form f(ParseLayout(layout, "notice"));
+    f.Show();
+    f.SetZOrder(-1);
+    QWidget* window = Native(f);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    window->close();
+    DoEvents();
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(BackendTest, ModalFormBlocksTheOthers) {
+    Probe main;
+    main.Show();
+    Form about(ParseLayout("form FrmAbout caption=\"版\" place=0,0,3000,2000 border=1", "about"));
+    Qt::WindowModality seen = Qt::NonModal;
+    OnNextModal([&](QWidget* modal) {
+        seen = modal->windowModality();
+        PostInput([&] { about.Hide(); });
+    });
+    about.ShowModal();
+    EXPECT_EQ(seen, Qt::ApplicationModal);
+    EXPECT_EQ(Native(about)->windowModality(), Qt::NonModal);
+}
+
+// A picture box's backing image: the not-XOR bar turns the text under it to
+// the back colour and the rest to the pen's colour.
+TEST_F(BackendTest, NotXorBarInvertsTheMessageUnderIt) {
+    Probe f;
+    f.Show();
+    PictureBox& pic = f.PicMsg;
+    pic.Cls();
+    pic.SetCurrentX(0);
+    pic.SetCurrentY(0);
+    pic.Print(u"まだまだ。");
+    const QImage before = Native(pic)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb highlight = QApplication::palette().color(QPalette::Highlight).rgb();
+    const int w = pic.InnerPixelWidth(), h = pic.InnerPixelHeight();
+    pic.SetDrawMode(draw_mode::NotXorPen);
+    pic.DrawBox(0, 0, (w / 2) * 15.0, h * 15.0, sys_color::Highlight);
+    const QImage after = Native(pic)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int textPixels = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb b = before.pixel(x, y) | 0xFF000000, a = after.pixel(x, y) | 0xFF000000;
+            const QRgb expect = x < w / 2 ? (~(b ^ highlight) | 0xFF000000) : b;
+            ASSERT_EQ(a, expect) << x << "," << y;
+            if (b == highlight && x < w / 2) {
+                ++textPixels;
+                EXPECT_EQ(a, white);
+            }
+        }
+    EXPECT_GT(textPixels, 10) << "the message was drawn under the bar";
+}
+
+struct BoxCase {
+    int32_t style;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+    QString defaultText;
+    int32_t answerOnEnter;
+};
+
+TEST_F(BackendTest, MessageBoxesCarryIconsButtonsTitleAndDefault) {
+    const BoxCase cases[] = {
+        {vb::OKOnly, QMessageBox::NoIcon, {"OK"}, "OK", vb::OK},
+        {vb::Critical, QMessageBox::Critical, {"OK"}, "OK", vb::OK},
+        {vb::Information, QMessageBox::Information, {"OK"}, "OK", vb::OK},
+        {vb::YesNo | vb::Question | vb::DefaultButton2, QMessageBox::Question,
+         {"はい(&Y)", "いいえ(&N)"}, "いいえ(&N)", vb::No},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.style);
+        QString title, text;
+        QMessageBox::Icon icon{};
+        QStringList buttons;
+        QString focused;
+        OnNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            focused = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const int32_t answer = MsgBox(u"このまま電源を落としますか？\r\n\r\n[はい]", c.style, u"終了確認");
+        EXPECT_EQ(answer, c.answerOnEnter);
+        EXPECT_EQ(title, QStringLiteral("終了確認"));
+        EXPECT_EQ(text, QStringLiteral("このまま電源を落としますか？\n\n[はい]"));
+        EXPECT_EQ(icon, c.icon);
+        buttons.sort();
+        QStringList want = c.buttons;
+        want.sort();
+        EXPECT_EQ(buttons, want);
+        EXPECT_EQ(focused, c.defaultText);
+    }
+    OnNextModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Yudetama Timer")) << "the application's title";
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(MsgBox(u"?", vb::YesNo, u""), vb::Yes);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The Qt tests run offscreen, with a private runtime folder and D-Bus
+// addresses that lead nowhere: no test reaches the machine's own buses
+// unless it starts a private one itself.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <string>
+
+#include "qt_test_support.h"
+
+namespace qt_test {
+namespace {
+QString g_runFolder;
+}
+QString RunFolder() { return g_runFolder; }
+}  // namespace qt_test
+
+int HeldInstanceChild();  // single-instance test's second process
+
+int main(int argc, char** argv) {
+    char folder[] = "/tmp/yt-qt-tests-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    qt_test::g_runFolder = QString::fromLocal8Bit(folder);
+    // After the single-instance claims (static, made later) let go.
+    atexit([] { QDir(qt_test::g_runFolder).removeRecursively(); });
+    const std::string nowhere = std::string("unix:path=") + folder + "/no-bus";
+    if (!getenv("YT_QT_TEST_CHILD")) setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    // Quiet about the missing audio device.
+    setenv("QT_LOGGING_RULES", "qt.multimedia*=false", 0);
+    QApplication app(argc, argv);
+    int rc;
+    if (getenv("YT_QT_TEST_CHILD")) {
+        rc = HeldInstanceChild();
+    } else {
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}

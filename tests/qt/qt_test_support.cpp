@@ -1,0 +1,56 @@
+#include "qt_test_support.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace qt_test {
+
+void QtTest::SetUp() {
+    backend_ = std::make_unique<platform::QtBackend>();
+    platform::InstallBackend(backend_.get());
+}
+
+void QtTest::TearDown() {
+    platform::InstallBackend(nullptr);
+    backend_.reset();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (platform::CurrentBackend() && !platform::ProgramEnded()) platform::DoEvents();
+    }
+    return true;
+}
+
+void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs) {
+    auto* poll = new QTimer;
+    auto left = std::make_shared<int>(timeoutMs / 10);
+    QObject::connect(poll, &QTimer::timeout, [poll, left, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        } else if (--*left <= 0) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no modal dialog came up";
+        }
+    });
+    poll->start(10);
+}
+
+int InkPixels(const QImage& image, const QRect& rect, QRgb background) {
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) ++n;
+    return n;
+}
+
+}  // namespace qt_test

@@ -1,0 +1,42 @@
+// Helpers of the Qt backend's tests: a backend per test, pumping until a
+// condition holds, answering the next modal dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/pump.h"
+#include "platform/qt_backend.h"
+
+namespace qt_test {
+
+// The private folder of this test run (XDG_RUNTIME_DIR, 0700).
+QString RunFolder();
+
+class QtTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QWidget* Native(const platform::Control& c) const { return backend_->NativeWidget(c); }
+    std::unique_ptr<platform::QtBackend> backend_;
+};
+
+// Processes Qt events and the layer's queue until `done` holds or the time
+// runs out; false on time-out.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Once the next modal dialog is up (within the time-out), calls `answer`
+// with it; the dialog must then be closed by `answer`.
+void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
+
+// Pixels of `image` inside `rect` that differ from `background`.
+int InkPixels(const QImage& image, const QRect& rect, QRgb background);
+
+}  // namespace qt_test

@@ -1,0 +1,181 @@
+// Sound, the file dialogs and the single-instance claim of the Qt backend.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTest>
+
+#include "platform/services.h"
+#include "qt_internal.h"
+#include "qt_services.h"
+#include "qt_test_support.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::string_literals;
+using qt_test::QtTest;
+
+QByteArray Le32(uint32_t v) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+QByteArray Le16(uint16_t v) { return Le32(v).left(2); }
+
+// A RIFF/WAVE file: 8 kHz mono 16-bit PCM with `samples` samples.
+QByteArray Wave(uint16_t format, int samples, bool withData = true) {
+    QByteArray fmt = Le16(format) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(16);
+    QByteArray body = "WAVE" + QByteArray("fmt ") + Le32(16) + fmt;
+    body += "LIST" + Le32(4) + "INFO";  // a chunk to skip
+    if (withData) body += "data" + Le32(samples * 2) + QByteArray(samples * 2, 0);
+    return "RIFF" + Le32(body.size()) + body;
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(qt_test::RunFolder()).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+TEST(WaveFiles, OnlyPlayableWavesCount) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"pcm.wav", Wave(1, 8000), true},
+        {"float.wav", Wave(3, 800), true},
+        {"adpcm.wav", Wave(2, 800), false},
+        {"nodata.wav", Wave(1, 0, false), false},
+        {"empty-data.wav", Wave(1, 0), false},
+        {"truncated.wav", Wave(1, 8000).left(30), false},
+        {"text.wav", "just some text, not a sound", false},
+        {"empty.wav", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto info = qt::ReadWaveInfo(WriteFile(c.name, c.bytes));
+        EXPECT_EQ(info.has_value(), c.playable) << c.name;
+        if (c.playable && std::string_view(c.name) == "pcm.wav") {
+            EXPECT_DOUBLE_EQ(info->Seconds, 1.0);
+        }
+    }
+    EXPECT_FALSE(qt::ReadWaveInfo(QDir(qt_test::RunFolder()).filePath("missing.wav")));
+    EXPECT_FALSE(qt::ReadWaveInfo(qt_test::RunFolder())) << "a folder";
+}
+
+class SoundTest : public QtTest {};
+
+TEST_F(SoundTest, PlaysOnceOrLoopingStopsOnEmptyNameAndIsSilentWhenUnplayable) {
+    const QString alarm = WriteFile("ALARM.WAV", Wave(1, 4000));
+    const QString bad = WriteFile("bad.wav", "not a wave");
+    qt::Sound sound;
+    EXPECT_FALSE(sound.Play(bad, snd::Async | snd::NoDefault));
+    EXPECT_FALSE(sound.Playing());
+    EXPECT_FALSE(sound.Play(bad, snd::Async)) << "no default sound either";
+    EXPECT_FALSE(sound.Play(alarm, snd::Loop)) << "looping needs an asynchronous sound";
+
+    EXPECT_TRUE(sound.Play(alarm, snd::Async | snd::NoDefault | snd::Loop));
+    EXPECT_TRUE(sound.Playing());
+    EXPECT_TRUE(sound.Play(QString(), snd::Async));
+    EXPECT_FALSE(sound.Playing());
+
+    // Through the service, as the windows call it.
+    EXPECT_TRUE(SndPlaySound(qt::FromQ(alarm), snd::Async | snd::NoDefault));
+    EXPECT_FALSE(SndPlaySound(qt::FromQ(bad), snd::Async | snd::NoDefault));
+    EXPECT_TRUE(SndPlaySound(u"", snd::Async));
+}
+
+TEST_F(SoundTest, SynchronousSoundReturnsAfterItsLengthAtMost) {
+    const QString beep = WriteFile("short.wav", Wave(1, 800));  // 0.1 s
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(SndPlaySound(qt::FromQ(beep), snd::Sync));
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+class DialogTest : public QtTest {};
+
+TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
+    const QString folder = QDir(qt_test::RunFolder()).filePath("sounds");
+    QDir().mkpath(folder);
+    QFile(QDir(folder).filePath("ALARM.wav")).open(QIODevice::WriteOnly);
+    FileDialogRequest request;
+    request.Filter = u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*\0"s;
+    request.FilterIndex = 1;
+    request.InitialDir = qt::FromQ(folder);
+    request.Flags = 0x81804;
+    QStringList filters;
+    QString selectedFilter, dir;
+    qt_test::OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        filters = d->nameFilters();
+        selectedFilter = d->selectedNameFilter();
+        dir = d->directory().absolutePath();
+        d->selectFile(QDir(folder).filePath("ALARM.wav"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(ShowFileDialog(request), qt::FromQ(QDir(folder).filePath("ALARM.wav")));
+    EXPECT_EQ(filters, (QStringList{"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)", "すべてのﾌｧｲﾙ (*.*)"}));
+    EXPECT_EQ(selectedFilter, QStringLiteral("ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)"));
+    EXPECT_EQ(dir, folder);
+
+    qt_test::OnNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(ShowFileDialog(request), u"") << "cancelled";
+
+    // Descriptions without the pattern get it; ';' lists become Qt's spaces.
+    request.Filter = u"Text\0*.txt;*.log\0"s;
+    request.Save = true;
+    qt_test::OnNextModal([&](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        filters = d->nameFilters();
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        d->reject();
+    });
+    ShowFileDialog(request);
+    EXPECT_EQ(filters, QStringList{"Text (*.txt *.log)"});
+
+    qt_test::OnNextModal([&](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("フォルダの選択"));
+        EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+        d->selectFile(folder);
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(BrowseForFolder(nullptr, u"フォルダの選択"), qt::FromQ(folder));
+}
+
+class InstanceTest : public QtTest {};
+
+TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
+    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestInstance"));
+    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestInstance")) << "the holder asking again";
+    auto second = [](const char* app) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("YT_QT_TEST_CHILD", app);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        EXPECT_TRUE(child.waitForFinished(20000));
+        return child.exitCode();
+    };
+    EXPECT_EQ(second("YtQtTestInstance"), 1) << "refused";
+    EXPECT_EQ(second("YtQtTestOther"), 0) << "another application's claim is free";
+}
+
+}  // namespace
+
+// The second process of the single-instance test: 0 when it got the claim.
+int HeldInstanceChild() {
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    const bool got =
+        platform::AcquireSingleInstance(qt::FromQ(qEnvironmentVariable("YT_QT_TEST_CHILD")));
+    platform::InstallBackend(nullptr);
+    return got ? 0 : 1;
+}

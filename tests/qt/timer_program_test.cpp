@@ -1,0 +1,143 @@
+// The real timer on the Qt backend: its windows, a countdown watch, its
+// countdown window and cancelling it, as a user clicks them; and the
+// program itself as a second copy starts.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "platform/system.h"
+#include "qt_internal.h"
+#include "qt_test_support.h"
+#include "timer/main_window/frm_main.h"
+#include "timer_tour.h"
+
+namespace {
+
+using namespace platform;
+using qt_test::QtTest;
+
+// Every visible caption with Japanese text in the window is drawn: its area
+// has ink, and its font has glyphs for every character (no boxes).
+void ExpectJapaneseDrawn(QWidget* window, const QImage& shot) {
+    int checked = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QRect area = whole.intersected(shot.rect());
+        // Not what lies below the window's edge (the noodle timer when compact).
+        if (!w->isVisibleTo(window) || text.isEmpty() || area.height() < whole.height() / 2 ||
+            area.width() < whole.width() / 2)
+            continue;
+        bool japanese = false;
+        for (QChar ch : text) japanese |= ch.unicode() >= 0x3000;
+        if (!japanese) continue;
+        SCOPED_TRACE(text.toStdString());
+        const QRawFont raw = QRawFont::fromFont(w->font());
+        for (QChar ch : text)
+            if (!ch.isSpace() && ch != u'&') {
+                EXPECT_TRUE(raw.supportsCharacter(ch)) << int(ch.unicode());
+            }
+        const QRgb back = shot.pixel(area.left() + 1, area.bottom() - 1);
+        EXPECT_GT(qt_test::InkPixels(shot, area, back), 20);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+class TimerProgramTest : public QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        folder_ = QDir(qt_test::RunFolder()).filePath("program");
+        QDir(folder_).removeRecursively();
+        QDir().mkpath(folder_);
+        SetProgramFolderOverride(qt::FromQ(folder_));
+    }
+    void TearDown() override {
+        SetProgramFolderOverride(std::nullopt);
+        QtTest::TearDown();
+    }
+    QString folder_;
+};
+
+TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
+    timer::FrmMain frm;
+    QSet<QString> stops;
+    const std::string failure = qt_test::RunTimerTour(*backend_, frm, [&](const qt_test::TourStop& s) {
+        SCOPED_TRACE(s.Name);
+        stops << QString::fromStdString(s.Name);
+        ASSERT_NE(s.Window, nullptr);
+        const QString caption = s.Window->windowTitle();
+        if (s.Name == "main") {
+            EXPECT_EQ(caption, QStringLiteral("Yudetama Timer  - Version 1.20"));
+            // The compact height: 6255 twips outside, frame and caption included.
+            const FrameInsets in = backend_->FrameOf(frm);
+            const int menu = in.Top - 21;
+            EXPECT_EQ(frm.Height(), 6255);
+            EXPECT_EQ(s.Window->height(), 417 - 24);
+            EXPECT_GT(menu, 0);
+            EXPECT_FALSE(Native(frm.PicTime)->isVisibleTo(s.Window) &&
+                         Native(frm.PicTime)->mapTo(s.Window, QPoint(0, 0)).y() < s.Window->height())
+                << "the noodle timer lies below the compact window";
+        }
+        if (s.Name == "watching") {
+            EXPECT_TRUE(QRegularExpression("^ｶｳﾝﾄﾀﾞｳﾝ - [0-2][0-9]:[0-5][0-9]$").match(caption).hasMatch())
+                << caption.toStdString();
+            EXPECT_EQ(frm.WindowState(), WinState::Minimized);
+        }
+        if (s.Name == "countdown") {
+            EXPECT_TRUE(s.Window->windowFlags() & Qt::WindowStaysOnTopHint);
+            EXPECT_FALSE(s.Window->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_TRUE(Native(frm)->isMinimized()) << "the watch still runs";
+        }
+        if (s.Name == "suspended") {
+            EXPECT_TRUE(caption.endsWith(QStringLiteral(" - 中断中"))) << caption.toStdString();
+            EXPECT_TRUE(caption.startsWith(QStringLiteral("ｶｳﾝﾄﾀﾞｳﾝ - ")));
+            EXPECT_EQ(frm.WindowState(), WinState::Normal);
+        }
+        if (s.Name == "about") {
+            EXPECT_EQ(s.Window->windowModality(), Qt::ApplicationModal);
+        }
+        if (s.Name != "watching") ExpectJapaneseDrawn(s.Window, qt_test::Screenshot(s.Window));
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(stops, (QSet<QString>{"main", "watching", "countdown", "suspended", "about"}));
+    EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("Yudetama Timer.Ini")))
+        << "the quit button wrote the settings beside the program";
+}
+
+#ifdef YT_PROGRAM
+TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
+    const QString runtime = QDir(qt_test::RunFolder()).filePath("second-copy");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    first.start(YT_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    const QString lock = QDir(runtime).filePath(QStringLiteral("YudetamaTimer-%1.lock").arg(getuid()));
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return QFile::exists(lock); }, 15000));
+    second.start(YT_PROGRAM, {});
+    EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
+    first.kill();  // by its pid
+    first.waitForFinished(5000);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,765 @@
+// The main window through the headless backend: start-up and the settings
+// file, quitting, the watch with its notice and cancel, mode and time entry,
+// the sound options and the Windows functions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/headless.h"
+#include "platform/pump.h"
+#include "timer/main_window/frm_main.h"
+#include "timer/timer_test_support.h"
+
+namespace timer {
+namespace {
+
+using platform::WinState;
+using platform::headless::Action;
+using platform::sys_color::ButtonFace;
+using platform::sys_color::WindowBackground;
+
+constexpr char16_t kIni[] = u"Yudetama Timer.Ini";
+constexpr char16_t kSleepQuestion[] =
+    u"このまま電源を落としますか？\r\n\r\n[はい] --- ＰＣの電源を落とします。\r\n\r\n"
+    u"[いいえ] - Yudetama Timer を終了します。";
+
+std::u16string Num(int n) {
+    const std::string s = std::to_string(n);
+    return {s.begin(), s.end()};
+}
+
+// What the settings file holds, in the writer's own form.
+struct Saved {
+    int Mode = 0;  // 0 wake-up, 1 sleep, 2 countdown, -1 none
+    int WakeH = 23, WakeM = 0, SleepH = 23, SleepM = 0, CountDown = 5, Lead = 5;
+    int Start = 1, Wave = 1, Notice = 1, SaveSet = 1;
+    std::u16string User = u"ABC";
+    std::u16string WaveFile = u"C:\\Sounds\\alarm.wav";
+
+    std::u16string Text() const {
+        std::u16string t;
+        auto line = [&t](std::u16string_view key, const std::u16string& value) {
+            t += key;
+            t += value;
+            t += u"\r\n";
+        };
+        auto boolean = [](bool b) { return std::u16string(b ? u"True" : u"False"); };
+        line(u"UserName: ", User);
+        line(u"Ohayo-  : ", boolean(Mode == 0));
+        line(u"TimeH(0): ", Num(WakeH));
+        line(u"TimeM(0): ", Num(WakeM));
+        line(u"Oyasumi-: ", boolean(Mode == 1));
+        line(u"TimeH(1): ", Num(SleepH));
+        line(u"Timem(1): ", Num(SleepM));
+        line(u"Start   : ", Num(Start));
+        line(u"Wave    : ", Num(Wave));
+        line(u"WaveFile: ", WaveFile);
+        line(u"TimeChk : ", Num(Notice));
+        line(u"ChkCount: ", Num(Lead));
+        if (Mode == 2 && SaveSet == 1) line(u"CountDwn: ", u"True");
+        line(u"TimeM(4): ", Num(CountDown));
+        line(u"SaveSet : ", Num(SaveSet));
+        return t;
+    }
+};
+
+constexpr platform::CivilDate kDay{1999, 12, 16};
+constexpr platform::CivilDate kNextDay{1999, 12, 17};
+
+// One run of the program: the headless session, its program folder and the
+// main window.
+struct Rig {
+    explicit Rig(std::u16string_view clock = u"12:00:00") {
+        s.SetProgramFolder(folder.Path());
+        s.SetClock(kDay, clock);
+    }
+
+    void WriteSettings(const std::u16string& text) {
+        folder.WriteBytes(kIni, platform::ToAnsi(text));
+    }
+    std::u16string Settings() const { return platform::FromAnsi(folder.ReadBytes(kIni)); }
+
+    void Run() {
+        platform::Run([this] { frm.Start(); });
+    }
+    void Perform(const Action& a) { EXPECT_TRUE(s.Perform(a)); }
+
+    std::vector<std::u16string> BoxTitles() const {
+        std::vector<std::u16string> titles;
+        for (const auto& b : s.MessageBoxes()) titles.push_back(b.Title);
+        return titles;
+    }
+    // Times of day at which the countdown window was shown.
+    std::vector<std::u16string> NoticesShown() const {
+        std::vector<std::u16string> at;
+        for (const auto& e : s.WindowEvents())
+            if (e.Form == u"FrmTimeMsg" && e.What == "shown") at.push_back(e.At.Clock);
+        return at;
+    }
+    bool CaptionSeen(std::u16string_view caption) const {
+        const auto all = s.Captions(u"FrmMain");
+        return std::find(all.begin(), all.end(), caption) != all.end();
+    }
+
+    platform::headless::Session s;
+    test::TempFolder folder;
+    FrmMain frm;
+};
+
+// A run whose settings file holds `setup`.
+struct SetUpRig : Rig {
+    explicit SetUpRig(const Saved& setup, std::u16string_view clock = u"12:00:00") : Rig(clock) {
+        WriteSettings(setup.Text());
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Start-up and quitting
+// ---------------------------------------------------------------------------
+
+TEST(MainWindowStartUp, FirstStartShowsTheDefaultsAndStartsNoWatch) {
+    Rig r;
+    r.Run();
+    const FrmMain& frm = r.frm;
+    EXPECT_FALSE(r.s.Ended());
+    EXPECT_TRUE(frm.Visible());
+    EXPECT_EQ(frm.WindowState(), WinState::Normal);
+    EXPECT_EQ(frm.Caption(), u"Yudetama Timer  - Version 1.20");
+    EXPECT_EQ(frm.Tag(), u"1.20");
+    EXPECT_EQ(frm.Height(), 6255);
+    // Centred on the 1024 x 768 pixel screen at its compact height.
+    EXPECT_DOUBLE_EQ(frm.Top(), (768 * 15 - 6255) / 2.0);
+    EXPECT_DOUBLE_EQ(frm.Left(), (1024 * 15 - frm.Width()) / 2.0);
+    EXPECT_EQ(frm.CmbMenu.Text(), u"Windows終了");
+    EXPECT_FALSE(frm.CmbMenu.Enabled());
+    EXPECT_FALSE(frm.CmdExitWin.Enabled());
+    EXPECT_TRUE(frm.OptMode(0).Value());
+    EXPECT_EQ(frm.ChkStart.Value(), 1);
+    EXPECT_TRUE(frm.TargetTime.empty());
+    EXPECT_FALSE(frm.LblWave.Tag().empty());
+    EXPECT_TRUE(r.s.MessageBoxes().empty());
+    EXPECT_TRUE(r.folder.Names().empty());
+}
+
+TEST(MainWindowStartUp, FirstStartTakesTheDefaultSoundFromTheProgramsDrive) {
+    Rig r;
+    r.s.SetProgramFolder(u"D:\\Tools");
+    r.Run();
+    EXPECT_EQ(r.frm.LblWave.Tag(), u"D:\\Program Files\\Icq\\Sounds\\Message.Wav");
+    EXPECT_EQ(r.frm.LblWave.Caption(), u"D:\\Program...essage.Wav");
+}
+
+TEST(MainWindowStartUp, ASecondInstanceEndsAtOnceWithoutAMessage) {
+    SetUpRig r(Saved{});
+    r.s.SetOtherInstanceRunning(true);
+    r.Run();
+    EXPECT_TRUE(r.s.Ended());
+    EXPECT_TRUE(r.s.MessageBoxes().empty());
+    EXPECT_TRUE(r.s.ExitRequests().empty());
+    EXPECT_FALSE(r.frm.Visible());
+    EXPECT_EQ(r.Settings(), Saved{}.Text());
+}
+
+TEST(MainWindowStartUp, ReadsEachLineIntoItsControlAndWritesThemBack) {
+    Rig r;
+    r.WriteSettings(
+        u"username: ABC\r\n"
+        u"Ohayo-  : False\r\n"
+        u"Oyasumi-: TRUE\r\n"
+        u"TimeH(1): 7\r\n"
+        u"Timem(1): 30\r\n"
+        u"TimeM(0): 10\r\n"
+        u"TimeM(0): 20\r\n"
+        u"Start   : 0\r\n"
+        u"Wave    : 0\r\n"
+        u"WaveFile: C:\\Sounds\\Morning Alarm Clock.wav\r\n"
+        u"TimeChk : 0\r\n"
+        u"ChkCount: 12\r\n"
+        u"TimeM(4): 45\r\n"
+        u"SaveSet : 0\r\n"
+        u"Unknown  : 1\r\n"
+        u"short\r\n"
+        u"\r\n"
+        u"TimeH(0):7");
+    r.s.After(60, Action::Click(u"FrmMain.CmdEnd"));
+    r.Run();
+
+    const FrmMain& frm = r.frm;
+    EXPECT_EQ(frm.TxtUser.Text(), u"ABC");
+    EXPECT_FALSE(frm.OptMode(0).Value());
+    EXPECT_TRUE(frm.OptMode(1).Value());
+    EXPECT_EQ(frm.VscH(1).Value(), 7);
+    EXPECT_EQ(frm.LblTimeH(1).Caption(), u"7");
+    EXPECT_EQ(frm.LblTimeM(1).Caption(), u"30");
+    EXPECT_EQ(frm.VscM(0).Value(), 20);
+    // "TimeH(0):7" holds nothing from its eleventh character on: hour 0.
+    EXPECT_EQ(frm.LblTimeH(0).Caption(), u"0");
+    EXPECT_EQ(frm.ChkStart.Value(), 0);
+    EXPECT_EQ(frm.ChkWave.Value(), 0);
+    EXPECT_EQ(frm.LblWave.BackColor(), ButtonFace);
+    EXPECT_FALSE(frm.CmdWave.Enabled());
+    EXPECT_EQ(frm.LblWave.Tag(), u"C:\\Sounds\\Morning Alarm Clock.wav");
+    EXPECT_EQ(frm.LblWave.Caption(), u"C:\\Sounds\\... Clock.wav");
+    EXPECT_EQ(frm.ChkCountDown.Value(), 0);
+    EXPECT_EQ(frm.LblTimeM(3).Caption(), u"12");
+    EXPECT_EQ(frm.LblTimeM(4).Caption(), u"45");
+    EXPECT_EQ(frm.ChkSaveSet.Value(), 0);
+    EXPECT_EQ(r.s.WindowStates(u"FrmMain").back(), WinState::Normal);
+    EXPECT_TRUE(r.s.MessageBoxes().empty());
+
+    ASSERT_TRUE(r.s.Ended());
+    Saved written;
+    written.Mode = 1;
+    written.WakeH = 0;
+    written.WakeM = 20;
+    written.SleepH = 7;
+    written.SleepM = 30;
+    written.Start = 0;
+    written.Wave = 0;
+    written.WaveFile = u"C:\\Sounds\\Morning Alarm Clock.wav";
+    written.Notice = 0;
+    written.Lead = 12;
+    written.CountDown = 45;
+    written.SaveSet = 0;
+    EXPECT_EQ(r.Settings(), written.Text());
+}
+
+TEST(MainWindowStartUp, TheModeLinesActInTheirOrder) {
+    struct Case {
+        std::u16string lines;
+        int mode;  // -1: none selected
+    };
+    const Case cases[] = {
+        {u"Ohayo-  : True\r\nOyasumi-: False\r\n", 0},
+        {u"Ohayo-  : False\r\nOyasumi-: True\r\n", 1},
+        {u"Ohayo-  : False\r\nOyasumi-: False\r\nCountDwn: True\r\n", 2},
+        {u"Ohayo-  : False\r\nOyasumi-: False\r\n", -1},
+        // False leaves another selected mode alone.
+        {u"Oyasumi-: True\r\nOhayo-  : false\r\n", 1},
+        {u"Ohayo-  : False\r\nOyasumi-: True\r\nOyasumi-: False\r\nCountDwn: true\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.WriteSettings(u"Start   : 0\r\n" + c.lines);
+        r.Run();
+        for (int16_t i = 0; i < 3; ++i)
+            EXPECT_EQ(r.frm.OptMode(i).Value(), i == c.mode)
+                << "mode " << c.mode << ", button " << i;
+        // The enabled rows follow the last mode that became selected.
+        const int rowMode = c.mode == -1 ? 0 : c.mode;
+        EXPECT_EQ(r.frm.VscH(0).Enabled(), rowMode == 0) << c.mode;
+        EXPECT_EQ(r.frm.VscH(1).Enabled(), rowMode == 1) << c.mode;
+        EXPECT_EQ(r.frm.VscM(4).Enabled(), rowMode == 2) << c.mode;
+        EXPECT_EQ(r.frm.ChkSaveSet.Enabled(), rowMode == 2) << c.mode;
+    }
+}
+
+TEST(MainWindowStartUp, ValuesTheWriterNeverWritesAreIgnored) {
+    Rig r;
+    r.WriteSettings(
+        u"Start   : 0\r\n"
+        u"TimeH(0): 24\r\n"
+        u"TimeM(0): -1\r\n"
+        u"TimeM(4): 0\r\n"
+        u"ChkCount: 60\r\n"
+        u"Ohayo-  : Yes\r\n"
+        u"Start   : 3\r\n"
+        u"TimeChk : -1\r\n"
+        u"SaveSet : 1e9\r\n"
+        u"Wave    : 2\r\n");
+    r.Run();
+    const FrmMain& frm = r.frm;
+    EXPECT_FALSE(r.s.Ended());
+    EXPECT_TRUE(r.s.MessageBoxes().empty());
+    EXPECT_EQ(frm.WindowState(), WinState::Normal);
+    EXPECT_EQ(frm.LblTimeH(0).Caption(), u"23");
+    EXPECT_EQ(frm.LblTimeM(0).Caption(), u"0");
+    EXPECT_EQ(frm.LblTimeM(4).Caption(), u"5");
+    EXPECT_EQ(frm.LblTimeM(3).Caption(), u"5");
+    EXPECT_TRUE(frm.OptMode(0).Value());
+    EXPECT_EQ(frm.ChkStart.Value(), 0);
+    EXPECT_EQ(frm.ChkCountDown.Value(), 1);
+    EXPECT_EQ(frm.ChkSaveSet.Value(), 1);
+    // Grey is a check box's own value: the chooser locks as when unticked.
+    EXPECT_EQ(frm.ChkWave.Value(), 2);
+    EXPECT_EQ(frm.LblWave.BackColor(), ButtonFace);
+    EXPECT_FALSE(frm.CmdWave.Enabled());
+}
+
+TEST(MainWindowStartUp, AnUnreadableFileIsToldAndTheDefaultsStay) {
+    Rig r;
+    std::filesystem::create_directory(r.folder.File(kIni));
+    r.Run();
+    EXPECT_FALSE(r.s.Ended());
+    ASSERT_EQ(r.s.MessageBoxes().size(), 1u);
+    EXPECT_EQ(r.s.MessageBoxes()[0].Title, u"Yudetama Timer");
+    EXPECT_EQ(r.frm.WindowState(), WinState::Normal);
+    EXPECT_TRUE(r.frm.TargetTime.empty());
+    EXPECT_FALSE(r.frm.LblWave.Tag().empty());
+}
+
+TEST(MainWindowStartUp, AStartWhoseWriteFailsStillWatches) {
+    Rig r;
+    std::filesystem::create_directory(r.folder.File(kIni));
+    r.s.At(u"12:01:00", Action::Click(u"FrmMain.CmdStart"));
+    r.s.At(u"12:02:00", Action::Restore(u"FrmMain"));
+    r.Run();
+    EXPECT_FALSE(r.s.Ended());
+    ASSERT_EQ(r.s.MessageBoxes().size(), 2u);
+    EXPECT_EQ(r.s.MessageBoxes()[1].Title, u"Yudetama Timer");
+    EXPECT_EQ(r.s.MessageBoxes()[1].At.Clock, u"12:01:00");
+    EXPECT_NE(r.s.MessageBoxes()[0].Text, r.s.MessageBoxes()[1].Text);
+    EXPECT_TRUE(r.CaptionSeen(u"お目覚め - 23:00"));
+    EXPECT_EQ(r.frm.Caption(), u"お目覚め - 23:00 - 中断中");
+}
+
+TEST(MainWindowQuit, QuitCommandsWriteTheSettingsAndEnd) {
+    for (const char16_t* target : {u"FrmMain.CmdEnd", u"FrmMain.MnuEnd"}) {
+        Rig r;
+        r.s.After(10, Action::TypeText(u"FrmMain.TxtUser", u"ゆで卵"));
+        r.s.After(20, Action::Click(target));
+        r.Run();
+        EXPECT_TRUE(r.s.Ended());
+        Saved expected;
+        expected.User = u"ゆで卵";
+        expected.WaveFile = r.frm.LblWave.Tag();
+        EXPECT_EQ(r.Settings(), expected.Text());
+    }
+}
+
+TEST(MainWindowQuit, ClosingTheFrameEndsWithoutWriting) {
+    {
+        Rig idle;
+        idle.s.After(10, Action::Close(u"FrmMain"));
+        idle.Run();
+        EXPECT_TRUE(idle.s.Ended());
+        EXPECT_TRUE(idle.folder.Names().empty());
+    }
+    // While a watch runs the file stays as the start wrote it.
+    Saved setup;
+    setup.Mode = 1;
+    SetUpRig r(setup);
+    r.s.After(10, Action::Call([&r] { r.frm.TxtUser.SetText(u"changed"); }));
+    r.s.After(20, Action::Close(u"FrmMain"));
+    r.Run();
+    EXPECT_TRUE(r.s.Ended());
+    EXPECT_TRUE(r.s.ExitRequests().empty());
+    EXPECT_EQ(r.Settings(), setup.Text());
+}
+
+// ---------------------------------------------------------------------------
+// The watch
+// ---------------------------------------------------------------------------
+
+TEST(MainWindowWatch, TargetsAndTheirExitRequests) {
+    struct Case {
+        int mode, hour, minute, countdown;
+        const char16_t* start;
+        const char16_t* target;
+        const char16_t* caption;
+        platform::CivilDate exitDate;
+        const char16_t* exitAt;
+    };
+    const Case cases[] = {
+        // A target earlier in the day is met after midnight.
+        {1, 6, 0, 5, u"22:00:00", u"06:00:00", u"おやすみ - 06:00", kNextDay, u"06:00:00"},
+        {1, 5, 7, 5, u"22:00:00", u"05:07:00", u"おやすみ - 05:07", kNextDay, u"05:07:00"},
+        // The minute of the start is met at once.
+        {1, 22, 0, 5, u"22:00:40", u"22:00:00", u"おやすみ - 22:00", kDay, u"22:00:40"},
+        // A countdown powers off at the start of its target minute.
+        {2, 0, 0, 5, u"23:58:10", u"00:03:10", u"ｶｳﾝﾄﾀﾞｳﾝ - 00:03", kNextDay, u"00:03:00"},
+        {2, 0, 0, 5, u"09:00:20", u"09:05:20", u"ｶｳﾝﾄﾀﾞｳﾝ - 09:05", kDay, u"09:05:00"},
+        {2, 0, 0, 60, u"23:30:59", u"00:30:59", u"ｶｳﾝﾄﾀﾞｳﾝ - 00:30", kNextDay, u"00:30:00"},
+    };
+    for (const Case& c : cases) {
+        Saved setup;
+        setup.Mode = c.mode;
+        setup.SleepH = c.hour;
+        setup.SleepM = c.minute;
+        setup.CountDown = c.countdown;
+        setup.Notice = 0;
+        SetUpRig r(setup, c.start);
+        r.Run();
+        const std::string where(c.start, c.start + 8);
+        EXPECT_EQ(r.frm.TargetTime, c.target) << where;
+        EXPECT_TRUE(r.CaptionSeen(c.caption)) << where;
+        ASSERT_EQ(r.s.ExitRequests().size(), 1u) << where;
+        EXPECT_EQ(r.s.ExitRequests()[0].Flags, 1) << where;
+        EXPECT_EQ(r.s.ExitRequests()[0].At.Date, c.exitDate) << where;
+        EXPECT_EQ(r.s.ExitRequests()[0].At.Clock, c.exitAt) << where;
+        EXPECT_TRUE(r.s.Ended());
+    }
+}
+
+TEST(MainWindowWatch, WakeUpGreetsAsksAndEndsOnNo) {
+    for (int wave : {1, 0}) {
+        Saved setup;
+        setup.WakeH = 7;
+        setup.WakeM = 5;
+        setup.Wave = wave;
+        SetUpRig r(setup, u"07:05:30");
+        r.Run();
+
+        EXPECT_EQ(r.frm.TargetTime, u"07:05:00");
+        EXPECT_TRUE(r.s.Ended());
+        ASSERT_EQ(r.s.MessageBoxes().size(), 2u);
+        const auto& hello = r.s.MessageBoxes()[0];
+        EXPECT_EQ(hello.Text, u"ABCさん、時間ですよ！ 起きて～！");
+        EXPECT_EQ(hello.Title, u"お目覚めタイマー");
+        EXPECT_EQ(hello.Style, platform::vb::Information);
+        EXPECT_EQ(hello.At.Clock, u"07:05:30");
+        const auto& ask = r.s.MessageBoxes()[1];
+        EXPECT_EQ(ask.Text, kSleepQuestion);
+        EXPECT_EQ(ask.Title, u"終了確認");
+        EXPECT_EQ(ask.Style,
+                  platform::vb::YesNo | platform::vb::Question | platform::vb::DefaultButton2);
+        EXPECT_EQ(ask.Answer, platform::vb::No);
+        EXPECT_TRUE(r.s.ExitRequests().empty());
+        // No leaves the file as the start wrote it.
+        EXPECT_EQ(r.Settings(), setup.Text());
+        if (wave == 1) {
+            ASSERT_EQ(r.s.Sounds().size(), 2u);
+            EXPECT_EQ(r.s.Sounds()[0].Name, setup.WaveFile);
+            EXPECT_EQ(r.s.Sounds()[0].Flags,
+                      platform::snd::Async | platform::snd::NoDefault | platform::snd::Loop);
+            EXPECT_EQ(r.s.Sounds()[1].Name, u"");
+            EXPECT_EQ(r.s.Sounds()[1].Flags, platform::snd::Async);
+        } else {
+            EXPECT_TRUE(r.s.Sounds().empty());
+        }
+    }
+}
+
+TEST(MainWindowWatch, AFailedExitInTheTargetMinuteRepeatsTheWakeUp) {
+    Saved setup;
+    setup.WakeH = 7;
+    setup.WakeM = 5;
+    SetUpRig r(setup, u"07:05:58");
+    r.s.SetExitAccepted(false);
+    r.s.OnMessageBox(u"終了確認", platform::vb::Yes);
+    r.Run();
+    EXPECT_TRUE(r.s.Ended());
+    EXPECT_EQ(r.BoxTitles(),
+              (std::vector<std::u16string>{u"お目覚めタイマー", u"終了確認", u"ExitWindows",
+                                           u"お目覚めタイマー", u"終了確認"}));
+    EXPECT_EQ(r.s.MessageBoxes()[2].Text, u"ｼｽﾃﾑｴﾗｰが発生しました。");
+    ASSERT_EQ(r.s.ExitRequests().size(), 1u);
+    EXPECT_FALSE(r.s.ExitRequests()[0].Accepted);
+}
+
+TEST(MainWindowWatch, AFailedShutDownIsRetriedEachSecondOfTheTargetMinute) {
+    Saved setup;
+    setup.Mode = 1;
+    setup.SleepH = 22;
+    setup.Notice = 0;
+    SetUpRig r(setup, u"22:00:50");
+    r.s.SetExitAccepted(false);
+    r.s.At(u"22:30:00", Action::Restore(u"FrmMain"));
+    r.Run();
+    EXPECT_FALSE(r.s.Ended());
+    ASSERT_EQ(r.s.ExitRequests().size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(r.s.ExitRequests()[i].At.Clock, u"22:00:5" + Num(static_cast<int>(i)));
+    EXPECT_EQ(r.s.MessageBoxes().size(), 10u);
+    EXPECT_EQ(r.frm.Caption(), u"おやすみ - 22:00 - 中断中");
+}
+
+TEST(MainWindowWatch, RestoreSuspendsAndANewStartReplacesTheCaption) {
+    Saved setup;
+    setup.Mode = 1;
+    setup.Notice = 0;
+    SetUpRig r(setup);
+    r.s.At(u"12:10:00", Action::Restore(u"FrmMain"));
+    // Height changes are resizes too; the mark stays single.
+    r.s.At(u"12:11:00", Action::Click(u"FrmMain.CmdOmake"));
+    r.s.At(u"12:12:00", Action::Click(u"FrmMain.CmdOmake"));
+    r.s.At(u"12:13:00", Action::Click(u"FrmMain.CmdStart"));
+    r.s.At(u"12:14:00", Action::Restore(u"FrmMain"));
+    r.Run();
+    EXPECT_FALSE(r.s.Ended());
+    EXPECT_TRUE(r.s.ExitRequests().empty());
+    std::vector<std::u16string> captions;
+    for (const auto& c : r.s.Captions(u"FrmMain"))
+        if (captions.empty() || captions.back() != c) captions.push_back(c);
+    const std::vector<std::u16string> expected = {u"おやすみ - 23:00", u"おやすみ - 23:00 - 中断中",
+                                                  u"おやすみ - 23:00",
+                                                  u"おやすみ - 23:00 - 中断中"};
+    ASSERT_GE(captions.size(), expected.size());
+    EXPECT_EQ(std::vector<std::u16string>(captions.end() - static_cast<long>(expected.size()),
+                                          captions.end()),
+              expected);
+    EXPECT_EQ(r.frm.WindowState(), WinState::Normal);
+}
+
+TEST(MainWindowWatch, NoModeWatchesNothingUntilRestored) {
+    Saved setup;
+    setup.Mode = 2;
+    setup.SaveSet = 0;  // so the countdown mode is not carried over
+    SetUpRig r(setup);
+    r.s.At(u"18:00:00", Action::Restore(u"FrmMain"));
+    r.Run();
+    for (int16_t i = 0; i < 3; ++i) EXPECT_FALSE(r.frm.OptMode(i).Value());
+    EXPECT_TRUE(r.frm.TargetTime.empty());
+    EXPECT_TRUE(r.CaptionSeen(u"タイマー監視なし - "));
+    EXPECT_EQ(r.frm.Caption(), u"タイマー監視なし - ");
+    EXPECT_EQ(r.s.WindowStates(u"FrmMain").back(), WinState::Normal);
+    EXPECT_TRUE(r.s.ExitRequests().empty());
+}
+
+TEST(MainWindowWatch, TheNoticeComesInItsHour) {
+    struct Case {
+        int mode, hour, minute, countdown, lead;
+        const char16_t* start;
+        std::vector<std::u16string> notices;
+        const char16_t* exitAt;
+    };
+    const Case cases[] = {
+        {1, 23, 0, 5, 5, u"22:00:00", {u"22:55:00"}, u"23:00:00"},
+        {1, 23, 0, 5, 5, u"22:58:00", {u"22:58:00"}, u"23:00:00"},
+        {1, 23, 0, 5, 5, u"23:00:30", {}, u"23:00:30"},
+        {1, 0, 2, 5, 5, u"23:00:00", {u"23:57:00"}, u"00:02:00"},
+        {1, 23, 0, 5, 0, u"22:59:00", {u"23:00:00"}, u"23:00:00"},
+        {2, 0, 0, 10, 15, u"10:58:00", {u"10:58:00"}, u"11:08:00"},
+        {2, 0, 0, 10, 15, u"11:02:00", {}, u"11:12:00"},
+        // With the notice a countdown powers off at the end of its count,
+        // which reaches zero half a second before the target second.
+        {2, 0, 0, 5, 5, u"10:00:50", {u"10:00:50"}, u"10:05:49"},
+    };
+    for (const Case& c : cases) {
+        Saved setup;
+        setup.Mode = c.mode;
+        setup.SleepH = c.hour;
+        setup.SleepM = c.minute;
+        setup.CountDown = c.countdown;
+        setup.Lead = c.lead;
+        setup.Wave = 0;  // the notice plays its sound all the same
+        SetUpRig r(setup, c.start);
+        r.Run();
+
+        const std::string where(c.start, c.start + 8);
+        EXPECT_EQ(r.NoticesShown(), c.notices) << where;
+        ASSERT_EQ(r.s.Sounds().size(), c.notices.size()) << where;
+        if (!c.notices.empty()) {
+            EXPECT_EQ(r.s.Sounds()[0].At.Clock, c.notices[0]) << where;
+            EXPECT_EQ(r.s.Sounds()[0].Flags, platform::snd::Async) << where;
+            EXPECT_EQ(r.s.Sounds()[0].Name, setup.WaveFile) << where;
+        }
+        ASSERT_EQ(r.s.ExitRequests().size(), 1u) << where;
+        EXPECT_EQ(r.s.ExitRequests()[0].At.Clock, c.exitAt) << where;
+    }
+}
+
+TEST(MainWindowWatch, CancelInTheCountdownWindowStopsTheWatch) {
+    Saved setup;
+    setup.Mode = 2;
+    SetUpRig r(setup, u"10:00:50");
+    r.s.At(u"10:05:30", Action::Click(u"FrmTimeMsg.CmdCancel"));
+    // The cancel cleared the notice flag: the next watch shows it again.
+    r.s.At(u"10:06:00", Action::Click(u"FrmMain.CmdStart"));
+    r.Run();
+
+    ASSERT_GE(r.s.MessageBoxes().size(), 1u);
+    const auto& told = r.s.MessageBoxes()[0];
+    EXPECT_EQ(told.Text, u"カウントダウンは中止されました。");
+    EXPECT_EQ(told.Title, u"Yudetama Timer");
+    EXPECT_EQ(told.Style, platform::vb::Information);
+    EXPECT_EQ(told.At.Clock, u"10:05:30");
+    EXPECT_TRUE(r.CaptionSeen(u"ｶｳﾝﾄﾀﾞｳﾝ - 10:05 - 中断中"));
+    EXPECT_EQ(r.NoticesShown(), (std::vector<std::u16string>{u"10:00:50", u"10:06:00"}));
+    ASSERT_EQ(r.s.ExitRequests().size(), 1u);
+    EXPECT_EQ(r.s.ExitRequests()[0].At.Clock, u"10:11:00");
+}
+
+TEST(MainWindowWatch, TheNoticeShowsOnceUntilACancelIsHandled) {
+    Saved setup;
+    setup.Mode = 1;
+    SetUpRig r(setup, u"22:54:00");
+    r.s.SetExitAccepted(false);
+    // The first watch counts down and fails to power off; the user restores.
+    r.s.At(u"23:05:00", Action::Restore(u"FrmMain"));
+    // A new watch for 23:40 shows no notice, as the flag stays set.
+    r.s.At(u"23:06:00", Action::ScrollTo(u"FrmMain.VscM(1)", 40));
+    r.s.At(u"23:06:01", Action::Click(u"FrmMain.CmdStart"));
+    r.s.At(u"23:45:00", Action::Restore(u"FrmMain"));
+    // "やめる" in the window left open cancels the next watch on its first pass.
+    r.s.At(u"23:46:00", Action::Click(u"FrmTimeMsg.CmdCancel"));
+    r.s.At(u"23:47:00", Action::Click(u"FrmMain.CmdStart"));
+    r.Run();
+
+    EXPECT_EQ(r.NoticesShown(), (std::vector<std::u16string>{u"22:55:00"}));
+    EXPECT_EQ(r.s.Sounds().size(), 1u);
+    ASSERT_FALSE(r.s.ExitRequests().empty());
+    EXPECT_EQ(r.s.ExitRequests().front().At.Clock, u"23:00:00");
+    EXPECT_EQ(r.s.ExitRequests().back().At.Clock, u"23:40:59");
+    const auto& last = r.s.MessageBoxes().back();
+    EXPECT_EQ(last.Text, u"カウントダウンは中止されました。");
+    EXPECT_EQ(last.At.Clock, u"23:47:00");
+    EXPECT_FALSE(r.frm.NoticeShownFlag);
+    EXPECT_FALSE(r.frm.ShutDownCancelFlag);
+    EXPECT_EQ(r.frm.Caption(), u"おやすみ - 23:40 - 中断中");
+}
+
+// ---------------------------------------------------------------------------
+// Mode and time entry
+// ---------------------------------------------------------------------------
+
+TEST(MainWindowEntry, AModeEnablesOnlyItsOwnRow) {
+    Rig r;
+    r.Run();
+    const FrmMain& frm = r.frm;
+    for (int16_t mode : {1, 2, 0}) {
+        r.Perform(Action::Click(u"FrmMain.OptMode(" + Num(mode) + u")"));
+        for (int16_t i : {0, 1}) {
+            const bool on = i == mode;
+            EXPECT_EQ(frm.LblTimeH(i).Enabled(), on);
+            EXPECT_EQ(frm.LblTimeM(i).Enabled(), on);
+            EXPECT_EQ(frm.VscH(i).Enabled(), on);
+            EXPECT_EQ(frm.VscM(i).Enabled(), on);
+            EXPECT_EQ(frm.LblTimeH(i).BackColor(), on ? WindowBackground : ButtonFace);
+            EXPECT_EQ(frm.LblTimeM(i).BackColor(), on ? WindowBackground : ButtonFace);
+        }
+        const bool countdown = mode == 2;
+        EXPECT_EQ(frm.LblTimeM(4).Enabled(), countdown);
+        EXPECT_EQ(frm.LblTimeM(4).BackColor(), countdown ? WindowBackground : ButtonFace);
+        EXPECT_EQ(frm.VscM(4).Enabled(), countdown);
+        EXPECT_EQ(frm.ChkSaveSet.Enabled(), countdown);
+        EXPECT_TRUE(frm.VscM(3).Enabled());
+        EXPECT_TRUE(frm.LblTimeM(3).Enabled());
+        if (countdown) r.Perform(Action::Click(u"FrmMain.ChkSaveSet"));
+    }
+    // Locked again, the box keeps the tick taken off it.
+    EXPECT_EQ(frm.ChkSaveSet.Value(), 0);
+}
+
+TEST(MainWindowEntry, ScrollBarsShowTheirValueInTheLabels) {
+    Rig r;
+    r.Run();
+    const FrmMain& frm = r.frm;
+    r.Perform(Action::ScrollLine(u"FrmMain.VscH(0)", +1));  // at 23 already
+    EXPECT_EQ(frm.LblTimeH(0).Caption(), u"23");
+    r.Perform(Action::ScrollLine(u"FrmMain.VscH(0)", -1));
+    EXPECT_EQ(frm.LblTimeH(0).Caption(), u"22");
+    r.Perform(Action::ScrollTo(u"FrmMain.VscH(0)", 5));
+    EXPECT_EQ(frm.LblTimeH(0).Caption(), u"5");
+    r.Perform(Action::ScrollTo(u"FrmMain.VscM(0)", 7));
+    EXPECT_EQ(frm.LblTimeM(0).Caption(), u"7");
+    r.Perform(Action::ScrollLine(u"FrmMain.VscM(3)", -1));
+    EXPECT_EQ(frm.LblTimeM(3).Caption(), u"4");
+    r.Perform(Action::Click(u"FrmMain.OptMode(2)"));
+    r.Perform(Action::ScrollTo(u"FrmMain.VscM(4)", 1));
+    r.Perform(Action::ScrollLine(u"FrmMain.VscM(4)", -1));
+    EXPECT_EQ(frm.LblTimeM(4).Caption(), u"1");
+    // The watch writes the hour with two digits.
+    r.Perform(Action::Click(u"FrmMain.OptMode(0)"));
+    r.s.After(1, Action::Restore(u"FrmMain"));
+    r.Perform(Action::Click(u"FrmMain.CmdStart"));
+    EXPECT_EQ(frm.TargetTime, u"05:07:00");
+    EXPECT_TRUE(r.CaptionSeen(u"お目覚め - 05:07"));
+}
+
+// ---------------------------------------------------------------------------
+// Sound options
+// ---------------------------------------------------------------------------
+
+TEST(MainWindowSound, TheChosenSoundMustBeAWaveFile) {
+    Rig r;
+    r.Run();
+    struct Case {
+        std::u16string chosen;
+        std::u16string tag, caption;
+    };
+    const Case cases[] = {
+        {u"C:\\x\\ALARM.wav", u"C:\\x\\ALARM.wav", u"C:\\x\\ALARM.wav"},
+        {u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
+        {u"C:\\x\\alarm.wave", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
+        {u"C:\\x\\alarm", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
+        {u"C:\\x\\alarm.wav.txt", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
+        {u"", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
+        {u"C:\\Program Files\\Sounds\\Wake me up.wav", u"C:\\Program Files\\Sounds\\Wake me up.wav",
+         u"C:\\Program... me up.wav"},
+    };
+    for (const Case& c : cases) {
+        r.s.OnFileDialog(c.chosen);
+        r.Perform(Action::Click(u"FrmMain.CmdWave"));
+        EXPECT_EQ(r.frm.LblWave.Tag(), c.tag);
+        EXPECT_EQ(r.frm.LblWave.Caption(), c.caption);
+    }
+    ASSERT_EQ(r.s.FileDialogs().size(), std::size(cases));
+    const auto& request = r.s.FileDialogs()[0].Request;
+    using namespace std::string_view_literals;
+    EXPECT_EQ(request.Filter, u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*"sv);
+    EXPECT_EQ(request.FilterIndex, 1);
+    EXPECT_EQ(request.InitialDir, r.folder.Path());
+    EXPECT_EQ(r.s.FileDialogs()[0].OwnerName, u"FrmMain");
+}
+
+TEST(MainWindowSound, TheSoundBoxLocksOnlyTheChooser) {
+    Rig r;
+    r.Run();
+    const FrmMain& frm = r.frm;
+    r.Perform(Action::Click(u"FrmMain.ChkWave"));
+    EXPECT_EQ(frm.ChkWave.Value(), 0);
+    EXPECT_EQ(frm.LblWave.BackColor(), ButtonFace);
+    EXPECT_FALSE(frm.CmdWave.Enabled());
+    EXPECT_TRUE(frm.CmdTest.Enabled());
+    EXPECT_FALSE(r.s.Perform(Action::Click(u"FrmMain.CmdWave")));
+    // The test plays whatever the box says, without the system's sound.
+    r.Perform(Action::Click(u"FrmMain.CmdTest"));
+    ASSERT_EQ(r.s.Sounds().size(), 1u);
+    EXPECT_EQ(r.s.Sounds()[0].Name, frm.LblWave.Tag());
+    EXPECT_EQ(r.s.Sounds()[0].Flags, platform::snd::Async | platform::snd::NoDefault);
+    r.Perform(Action::Click(u"FrmMain.ChkWave"));
+    EXPECT_EQ(frm.LblWave.BackColor(), WindowBackground);
+    EXPECT_TRUE(frm.CmdWave.Enabled());
+}
+
+// ---------------------------------------------------------------------------
+// Windows functions
+// ---------------------------------------------------------------------------
+
+TEST(MainWindowWindows, TheRowUnlocksWithItsBox) {
+    Rig r;
+    r.Run();
+    const FrmMain& frm = r.frm;
+    EXPECT_FALSE(r.s.Perform(Action::Click(u"FrmMain.CmdExitWin")));
+    r.Perform(Action::Click(u"FrmMain.ChkWin"));
+    EXPECT_TRUE(frm.CmbMenu.Enabled());
+    EXPECT_EQ(frm.CmbMenu.BackColor(), WindowBackground);
+    EXPECT_TRUE(frm.CmdExitWin.Enabled());
+    r.Perform(Action::SelectItem(u"FrmMain.CmbMenu", 2));
+    r.Perform(Action::Click(u"FrmMain.ChkWin"));
+    EXPECT_FALSE(frm.CmbMenu.Enabled());
+    EXPECT_EQ(frm.CmbMenu.BackColor(), ButtonFace);
+    EXPECT_FALSE(frm.CmdExitWin.Enabled());
+    EXPECT_EQ(frm.CmbMenu.ListIndex(), 2);
+    EXPECT_TRUE(r.s.ExitRequests().empty());
+}
+
+TEST(MainWindowWindows, RunningAnEntryRequestsItsExitWritesAndEnds) {
+    struct Case {
+        int32_t index, flags;
+        bool accepted;
+    };
+    const Case cases[] = {{0, 1, true}, {1, 0, true}, {2, 2, true}, {1, 0, false}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.s.SetExitAccepted(c.accepted);
+        r.s.After(1, Action::Click(u"FrmMain.ChkWin"));
+        r.s.After(2, Action::SelectItem(u"FrmMain.CmbMenu", c.index));
+        r.s.After(3, Action::Click(u"FrmMain.CmdExitWin"));
+        r.Run();
+        EXPECT_TRUE(r.s.Ended());
+        ASSERT_EQ(r.s.ExitRequests().size(), 1u);
+        EXPECT_EQ(r.s.ExitRequests()[0].Flags, c.flags);
+        EXPECT_EQ(r.s.MessageBoxes().size(), c.accepted ? 0u : 1u);
+        EXPECT_TRUE(r.folder.Exists(kIni)) << "entry " << c.index;
+    }
+}
+
+}  // namespace
+}  // namespace timer

@@ -1,0 +1,40 @@
+#include "timer/app/program.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "platform/pump.h"
+#include "platform/qt_backend.h"
+#include "timer/main_window/frm_main.h"
+
+namespace timer::app {
+
+int RunProgram(int argc, char** argv,
+               const std::function<void(platform::QtBackend&)>& configure) {
+    // On Wayland a client is never told that it was minimised or restored,
+    // and the watch depends on both: prefer X (XWayland) where there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    // Qt's own dialog texts (the file dialog's buttons) in Japanese, when installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    QApplication::setApplicationName(QStringLiteral("Yudetama Timer"));
+    QApplication::setDesktopFileName(QStringLiteral("yudetama-timer"));
+    platform::QtBackend backend;
+    if (configure) configure(backend);
+    platform::InstallBackend(&backend);
+    int code = 0;
+    {
+        FrmMain frm;
+        code = platform::Run([&] { frm.Start(); });
+    }
+    platform::InstallBackend(nullptr);
+    return code;
+}
+
+}  // namespace timer::app

@@ -1,0 +1,82 @@
+#include "timer/countdown_window/frm_time_msg.h"
+
+#include <algorithm>
+
+#include "gentoolcmd/gentoolcmd.h"
+#include "platform/pump.h"
+#include "platform/services.h"
+#include "shared/rules.h"
+#include "timer/main_window/frm_main.h"
+
+namespace timer {
+
+namespace {
+
+constexpr double kDay = 86400;
+constexpr double kHalfDay = kDay / 2;
+constexpr int32_t kFlat = 0;
+constexpr int32_t kTopmost = -1;
+constexpr int32_t kShutDown = 1;
+// The wait ends this long (about a millisecond) after the shown value flips,
+// so that the next pass is sure to see the new value. A binary fraction, so
+// that sums of clock readings stay exact.
+constexpr double kPastFlip = 1.0 / 1024;
+
+// Seconds from `now` to the end time on the 24-hour clock, within half a day
+// either way: negative once the end has passed (a pass held up by a handler
+// past the end), while an end in the small hours seen from the evening
+// still lies ahead.
+double SecondsToEnd(int32_t endSeconds, double now) {
+    double left = endSeconds - now;
+    if (left > kHalfDay) left -= kDay;
+    if (left <= -kHalfDay) left += kDay;
+    return left;
+}
+
+}  // namespace
+
+FrmTimeMsg::FrmTimeMsg(FrmMain& Main) : Form(u"FrmTimeMsg"), main_(Main) {
+    OnLoad([this] { Form_Load(); });
+    CmdCancel.OnClick([this] { CmdCancel_Click(); });
+    CmdSystemEnd.OnClick([this] { CmdSystemEnd_Click(); });
+}
+
+void FrmTimeMsg::ShutDownCount(const std::u16string& EndTime) {
+    Show();
+    const int32_t endSeconds = gentoolcmd::TimeToTimer(EndTime);
+    for (;;) {
+        platform::DoEvents();
+        if (CountDownCancelFlag) return;
+
+        const double left = SecondsToEnd(endSeconds, platform::SecondsSinceMidnight());
+        // A pass after the end (a confirmation left open through the last
+        // seconds) ends the count as zero would.
+        const int32_t shown = std::max(0, gentoolcmd::detail::RoundToInt32(left));
+        gentoolcmd::PrintMsg3D(PicTime, kFlat, gentoolcmd::TimerToTime(shown));
+        if (shown == 0) return;
+
+        // The shown value drops by one when `left` falls below shown - 0.5.
+        const double untilFlip = left - (shown - 0.5) + kPastFlip;
+        platform::WaitForEventOrUntilMonotonic(platform::MonotonicSeconds() + untilFlip);
+    }
+}
+
+void FrmTimeMsg::Form_Load() {
+    CountDownCancelFlag = false;
+    gentoolcmd::SetWindow(*this, kTopmost);
+}
+
+void FrmTimeMsg::CmdCancel_Click() {
+    CountDownCancelFlag = true;
+    main_.SetShutDownCancelFlag(true);
+    Unload();
+}
+
+void FrmTimeMsg::CmdSystemEnd_Click() {
+    const int32_t answer = platform::MsgBox(
+        u"ほんとに終了しますか？",
+        platform::vb::YesNo | platform::vb::Question | platform::vb::DefaultButton2, u"終了確認");
+    if (answer == platform::vb::Yes) gentoolcmd::ExitWindows(kShutDown);
+}
+
+}  // namespace timer

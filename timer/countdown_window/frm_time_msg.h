@@ -1,0 +1,41 @@
+// The countdown window: shown by the watch before a power-off, it counts the
+// time left down to the target in large digits and offers "すぐに終了"
+// (power off now, after a confirmation) and "やめる" (cancel the watch).
+// It stays above all other windows while it shows.
+#pragma once
+
+#include <string>
+
+#include "platform/ui.h"
+
+namespace timer {
+
+class FrmMain;
+
+class FrmTimeMsg : public platform::Form {
+  public:
+    // Main: the window told of a cancel through SetShutDownCancelFlag.
+    explicit FrmTimeMsg(FrmMain& Main);
+
+    // Shows the window and counts down to EndTime (HH:MM:SS); returns when
+    // the count reaches zero or "やめる" was pressed. The window stays open.
+    void ShutDownCount(const std::u16string& EndTime);
+
+    void Form_Load();
+    void CmdCancel_Click();
+    void CmdSystemEnd_Click();
+
+    // "やめる" was pressed since the window was last loaded.
+    bool CountDownCancelFlag = false;
+
+    // --- Controls ---
+    platform::Label& Label1 = Get<platform::Label>(u"Label1");
+    platform::PictureBox& PicTime = Get<platform::PictureBox>(u"PicTime");
+    platform::CommandButton& CmdSystemEnd = Get<platform::CommandButton>(u"CmdSystemEnd");
+    platform::CommandButton& CmdCancel = Get<platform::CommandButton>(u"CmdCancel");
+
+  private:
+    FrmMain& main_;
+};
+
+}  // namespace timer

@@ -1,0 +1,523 @@
+// The main window: start-up, quitting, the watch, mode and time entry, the
+// sound options and the Windows functions.
+#include "timer/main_window/frm_main.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "gentoolcmd/gentoolcmd.h"
+#include "platform/pump.h"
+#include "platform/services.h"
+#include "platform/system.h"
+#include "shared/rules.h"
+#include "timer/countdown_window/frm_time_msg.h"
+#include "timer/settings_file/settings_file.h"
+#include "timer/version_window/frm_about.h"
+
+namespace timer {
+namespace {
+
+using platform::sys_color::ButtonFace;
+using platform::sys_color::WindowBackground;
+using settings_file::Key;
+
+constexpr std::u16string_view kAppTitle = u"Yudetama Timer";
+constexpr std::u16string_view kVersion = u"1.20";
+constexpr double kCompactHeight = 6255;
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr int16_t kWaveLabelBytes = 24;
+constexpr int32_t kShutDown = 1;
+// The open dialog's flags: explorer style, file and path must exist, no read-only box.
+constexpr uint32_t kOpenFileFlags = 0x81804;
+
+std::u16string NumberText(int32_t n) { return gentoolcmd::detail::FromAscii(std::to_string(n)); }
+
+std::u16string TwoDigits(int32_t n) {
+    std::u16string s = NumberText(n);
+    return s.size() < 2 ? u"0" + s : s;
+}
+
+// The number a time label shows.
+int32_t LabelNumber(const platform::Label& label) {
+    return gentoolcmd::detail::RoundToInt32(gentoolcmd::detail::LeadingNumber(label.Caption()));
+}
+
+// A time of day HH:MM:SS moved by some minutes, on the 24-hour clock.
+std::u16string AddMinutes(const std::u16string& time, int32_t minutes) {
+    int32_t seconds = (gentoolcmd::TimeToTimer(time) + minutes * 60) % kSecondsPerDay;
+    if (seconds < 0) seconds += kSecondsPerDay;
+    return gentoolcmd::TimerToTime(seconds);
+}
+
+// The clock as HH:MM:SS for a reading of the seconds since midnight.
+std::u16string ClockText(double secondsSinceMidnight) {
+    return gentoolcmd::TimerToTime(static_cast<int32_t>(std::floor(secondsSinceMidnight)) %
+                                   kSecondsPerDay);
+}
+
+// Until the clock's next whole second after a reading, or an event.
+void WaitForNextSecond(double reading) {
+    platform::WaitForEventOrUntilTimeOfDay(std::fmod(std::floor(reading) + 1, kSecondsPerDay));
+}
+
+bool EndsWith(std::u16string_view text, std::u16string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::u16string AsciiUpper(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    return text;
+}
+
+std::u16string DefaultWavePath() {
+    const std::u16string drive = gentoolcmd::AddCurDrive(u"");
+#ifndef _WIN32
+    // A program folder without a drive letter: the path in native form.
+    if (drive == u"/") return drive + u"Program Files/Icq/Sounds/Message.Wav";
+#endif
+    return drive + u"Program Files\\Icq\\Sounds\\Message.Wav";
+}
+
+void TellSettingsFailure(std::u16string_view what, const std::u16string& path) {
+    std::u16string text(what);
+    text += u"\r\n\r\n";
+    text += path;
+    platform::MsgBox(text, platform::vb::Exclamation, kAppTitle);
+}
+
+}  // namespace
+
+FrmMain::FrmMain() : Form(u"FrmMain") {
+    OnResize([this] { Form_Resize(); });
+    // Closing through the frame ends the program without writing the
+    // settings, also while a watch runs.
+    OnUnload([](bool&) { platform::End(); });
+    CmdStart.OnClick([this] { CmdStart_Click(); });
+    CmdEnd.OnClick([this] { CmdEnd_Click(); });
+    MnuEnd.OnClick([this] { MnuEnd_Click(); });
+    MnuVersion.OnClick([this] { MnuVersion_Click(); });
+    OptMode.OnClick([this](int16_t Index) { OptMode_Click(Index); });
+    VscH.OnChange([this](int16_t Index) { VscH_Change(Index); });
+    VscM.OnChange([this](int16_t Index) { VscM_Change(Index); });
+    ChkWave.OnClick([this] { ChkWave_Click(); });
+    CmdWave.OnClick([this] { CmdWave_Click(); });
+    CmdTest.OnClick([this] { CmdTest_Click(); });
+    ChkWin.OnClick([this] { ChkWin_Click(); });
+    CmdExitWin.OnClick([this] { CmdExitWin_Click(); });
+    CmdOmake.OnClick([this] { CmdOmake_Click(); });
+    CmdGo.OnClick([this] { CmdGo_Click(); });
+}
+
+FrmMain::~FrmMain() = default;
+
+FrmTimeMsg& FrmMain::TimeMsg() {
+    if (!timeMsg_) timeMsg_ = std::make_unique<FrmTimeMsg>(*this);
+    return *timeMsg_;
+}
+
+FrmAbout& FrmMain::About() {
+    if (!about_) about_ = std::make_unique<FrmAbout>(*this);
+    return *about_;
+}
+
+std::u16string FrmMain::SettingsFilePath() {
+#ifdef _WIN32
+    constexpr std::u16string_view separator = u"\\";
+#else
+    constexpr std::u16string_view separator = u"/";
+#endif
+    std::u16string path = platform::ProgramFolder();
+    path += separator;
+    path += settings_file::kFileName;
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and quitting
+// ---------------------------------------------------------------------------
+
+void FrmMain::Start() { Form_Initialize(); }
+
+void FrmMain::Form_Initialize() {
+    StartUp();
+    // A watch started at launch has shown the window already.
+    if (!Visible()) Show();
+}
+
+void FrmMain::StartUp() {
+    platform::SetAppTitle(std::u16string(kAppTitle));
+    if (!platform::AcquireSingleInstance(u"YudetamaTimer")) platform::End();
+    Load();
+
+    TargetTime.clear();
+    ShutDownCancelFlag = false;
+    NoticeShownFlag = false;
+
+    using gentoolcmd::detail::RoundToInt32;
+    gentoolcmd::DrawLine3D(*this, RoundToInt32(Line1.X1()), RoundToInt32(Line1.Y1()),
+                           RoundToInt32(Line1.X2()), RoundToInt32(Line1.Y2()));
+    gentoolcmd::DrawMenuUnderLine(*this);
+
+    SetTag(std::u16string(kVersion));
+    SetCaption(u"Yudetama Timer  - Version " + Tag());
+    SetHeight(kCompactHeight);
+    gentoolcmd::CenterForm(*this);
+    CmbMenu.SetListIndex(0);
+
+    const std::u16string path = SettingsFilePath();
+    settings_file::ReadResult file = settings_file::Read(path);
+    if (file.status == settings_file::ReadStatus::Failed) {
+        TellSettingsFailure(u"設定ファイルを読み込めませんでした。初期設定で起動します。", path);
+    }
+    if (file.status != settings_file::ReadStatus::Read) {
+        SetWavePath(DefaultWavePath());
+        return;
+    }
+    for (const settings_file::Entry& entry : file.entries) ApplySetting(entry.key, entry.value);
+
+    if (ChkStart.Value() == 1) CmdStart_Click();
+}
+
+void FrmMain::ApplySetting(Key key, const std::u16string& value) {
+    const auto setBar = [&value](platform::VScrollBar& bar) {
+        const int32_t low = std::min(bar.Min(), bar.Max());
+        const int32_t high = std::max(bar.Min(), bar.Max());
+        if (auto n = settings_file::NumberValue(value, low, high)) bar.SetValue(*n);
+    };
+    const auto setCheck = [&value](platform::CheckBox& box) {
+        if (auto n = settings_file::NumberValue(value, 0, 2)) box.SetValue(*n);
+    };
+    switch (key) {
+        case Key::UserName:
+            TxtUser.SetText(value);
+            break;
+        case Key::Ohayo:
+            SelectModeFromFile(0, value);
+            break;
+        case Key::TimeH0:
+            setBar(VscH(0));
+            break;
+        case Key::TimeM0:
+            setBar(VscM(0));
+            break;
+        case Key::Oyasumi:
+            SelectModeFromFile(1, value);
+            break;
+        case Key::TimeH1:
+            setBar(VscH(1));
+            break;
+        case Key::TimeM1:
+            setBar(VscM(1));
+            break;
+        case Key::Start:
+            setCheck(ChkStart);
+            break;
+        case Key::Wave:
+            setCheck(ChkWave);
+            break;
+        case Key::WaveFile:
+            // A path too long for the label's shortening is none the writer
+            // produces: keep the one there is.
+            try {
+                SetWavePath(value);
+            } catch (const gentoolcmd::Error&) {
+            }
+            break;
+        case Key::TimeChk:
+            setCheck(ChkCountDown);
+            break;
+        case Key::ChkCount:
+            setBar(VscM(3));
+            break;
+        case Key::CountDwn:
+            SelectModeFromFile(2, value);
+            break;
+        case Key::TimeM4:
+            setBar(VscM(4));
+            break;
+        case Key::SaveSet:
+            setCheck(ChkSaveSet);
+            break;
+    }
+}
+
+void FrmMain::SelectModeFromFile(int16_t Index, const std::u16string& value) {
+    const std::optional<bool> selected = settings_file::BooleanValue(value);
+    if (!selected) return;
+    if (*selected) {
+        OptMode(Index).SetValue(true);
+    } else if (OptMode(Index).Value()) {
+        OptMode(Index).SetValue(false);
+    }
+}
+
+void FrmMain::SaveSettings() {
+    using settings_file::BooleanText;
+    std::vector<settings_file::Entry> entries = {
+        {Key::UserName, TxtUser.Text()},
+        {Key::Ohayo, BooleanText(OptMode(0).Value())},
+        {Key::TimeH0, LblTimeH(0).Caption()},
+        {Key::TimeM0, LblTimeM(0).Caption()},
+        {Key::Oyasumi, BooleanText(OptMode(1).Value())},
+        {Key::TimeH1, LblTimeH(1).Caption()},
+        {Key::TimeM1, LblTimeM(1).Caption()},
+        {Key::Start, NumberText(ChkStart.Value())},
+        {Key::Wave, NumberText(ChkWave.Value())},
+        {Key::WaveFile, LblWave.Tag()},
+        {Key::TimeChk, NumberText(ChkCountDown.Value())},
+        {Key::ChkCount, LblTimeM(3).Caption()},
+    };
+    if (OptMode(2).Value() && ChkSaveSet.Value() == 1)
+        entries.push_back({Key::CountDwn, BooleanText(true)});
+    entries.push_back({Key::TimeM4, LblTimeM(4).Caption()});
+    entries.push_back({Key::SaveSet, NumberText(ChkSaveSet.Value())});
+
+    const std::u16string path = SettingsFilePath();
+    if (!settings_file::Write(path, entries))
+        TellSettingsFailure(u"設定ファイルを保存できませんでした。", path);
+}
+
+void FrmMain::EndProgram() {
+    SaveSettings();
+    platform::End();
+}
+
+void FrmMain::CmdEnd_Click() { EndProgram(); }
+
+void FrmMain::MnuEnd_Click() { EndProgram(); }
+
+void FrmMain::MnuVersion_Click() { About().ShowModal(); }
+
+void FrmMain::SetShutDownCancelFlag(bool CancelFlag) { ShutDownCancelFlag = CancelFlag; }
+
+// ---------------------------------------------------------------------------
+// The watch
+// ---------------------------------------------------------------------------
+
+void FrmMain::CmdStart_Click() {
+    SaveSettings();
+
+    std::u16string word;
+    if (OptMode(0).Value()) {
+        word = u"お目覚め";
+        TargetTime = TwoDigits(LabelNumber(LblTimeH(0))) + u":" +
+                     TwoDigits(LabelNumber(LblTimeM(0))) + u":00";
+    } else if (OptMode(1).Value()) {
+        word = u"おやすみ";
+        TargetTime = TwoDigits(LabelNumber(LblTimeH(1))) + u":" +
+                     TwoDigits(LabelNumber(LblTimeM(1))) + u":00";
+    } else if (OptMode(2).Value()) {
+        word = u"ｶｳﾝﾄﾀﾞｳﾝ";
+        TargetTime = AddMinutes(platform::TimeText(), LabelNumber(LblTimeM(4)));
+    } else {
+        word = u"タイマー監視なし";
+    }
+    SetCaption(word + u" - " + TargetTime.substr(0, 5));
+
+    WatchStopFlag = false;
+    SetWindowState(platform::WinState::Minimized);
+}
+
+void FrmMain::Form_Resize() {
+    switch (WindowState()) {
+        case platform::WinState::Normal:
+            WatchStopFlag = true;
+            if (!TargetTime.empty() && !EndsWith(Caption(), u"中断中"))
+                SetCaption(Caption() + u" - 中断中");
+            break;
+        case platform::WinState::Minimized:
+            WatchLoop();
+            break;
+        case platform::WinState::Maximized:
+            break;
+    }
+}
+
+void FrmMain::WatchLoop() {
+    for (;;) {
+        if (WatchStopFlag) {
+            SetWindowState(platform::WinState::Normal);
+            return;
+        }
+        platform::DoEvents();
+        if (ShutDownCancelFlag) {
+            CancelWatch();
+            return;
+        }
+        std::optional<double> checked;
+        if (!TargetTime.empty()) {
+            if (NoticeStep()) continue;
+            checked = platform::SecondsSinceMidnight();
+            if (ClockText(*checked).substr(0, 5) == TargetTime.substr(0, 5)) {
+                if (OptMode(0).Value()) {
+                    WakeUp();
+                } else {
+                    gentoolcmd::ExitWindows(kShutDown);
+                }
+            }
+        }
+        // A restore or cancel seen in this pass is handled by the next one
+        // at once; otherwise only the clock's next second (when there is a
+        // target) or an event can change anything.
+        if (WatchStopFlag || ShutDownCancelFlag) continue;
+        if (checked) {
+            WaitForNextSecond(*checked);
+        } else {
+            platform::WaitForEvent();
+        }
+    }
+}
+
+bool FrmMain::NoticeStep() {
+    if (OptMode(0).Value() || ChkCountDown.Value() != 1 || NoticeShownFlag) return false;
+    const std::u16string notice = AddMinutes(TargetTime, -LabelNumber(LblTimeM(3)));
+    const std::u16string now = ClockText(platform::SecondsSinceMidnight());
+    const bool sameHour = now.substr(0, 2) == notice.substr(0, 2);
+    bool due = false;
+    if (OptMode(1).Value()) {
+        due = sameHour && now.substr(0, 5) >= notice.substr(0, 5);
+    } else if (OptMode(2).Value()) {
+        due = sameHour && now >= notice;
+    }
+    if (!due) return false;
+
+    NoticeShownFlag = true;
+    platform::SndPlaySound(LblWave.Tag(), platform::snd::Async);
+    TimeMsg().ShutDownCount(TargetTime);
+    return ShutDownCancelFlag;
+}
+
+void FrmMain::WakeUp() {
+    using platform::snd::Async;
+    if (ChkWave.Value() == 1)
+        platform::SndPlaySound(LblWave.Tag(),
+                               Async | platform::snd::NoDefault | platform::snd::Loop);
+    platform::DoEvents();
+    platform::MsgBox(TxtUser.Text() + u"さん、時間ですよ！ 起きて～！", platform::vb::Information,
+                     u"お目覚めタイマー");
+    if (ChkWave.Value() == 1) platform::SndPlaySound(u"", Async);
+    const int32_t answer = platform::MsgBox(
+        u"このまま電源を落としますか？\r\n\r\n[はい] --- ＰＣの電源を落とします。\r\n\r\n"
+        u"[いいえ] - Yudetama Timer を終了します。",
+        platform::vb::YesNo | platform::vb::Question | platform::vb::DefaultButton2, u"終了確認");
+    if (answer == platform::vb::Yes) {
+        gentoolcmd::ExitWindows(kShutDown);
+    } else {
+        platform::End();
+    }
+}
+
+void FrmMain::CancelWatch() {
+    NoticeShownFlag = false;
+    ShutDownCancelFlag = false;
+    platform::MsgBox(u"カウントダウンは中止されました。", platform::vb::Information, kAppTitle);
+    SetWindowState(platform::WinState::Normal);
+}
+
+// ---------------------------------------------------------------------------
+// Mode and time entry
+// ---------------------------------------------------------------------------
+
+void FrmMain::OptMode_Click(int16_t Index) {
+    const auto setLabel = [](platform::Label& label, bool on) {
+        label.SetBackColor(on ? WindowBackground : ButtonFace);
+        label.SetEnabled(on);
+    };
+    for (int16_t row : {0, 1}) {
+        setLabel(LblTimeH(row), false);
+        setLabel(LblTimeM(row), false);
+        VscH(row).SetEnabled(false);
+        VscM(row).SetEnabled(false);
+    }
+    setLabel(LblTimeM(4), false);
+    VscM(4).SetEnabled(false);
+    ChkSaveSet.SetEnabled(false);
+
+    if (Index == 0 || Index == 1) {
+        setLabel(LblTimeH(Index), true);
+        setLabel(LblTimeM(Index), true);
+        VscH(Index).SetEnabled(true);
+        VscM(Index).SetEnabled(true);
+    } else if (Index == 2) {
+        setLabel(LblTimeM(4), true);
+        VscM(4).SetEnabled(true);
+        ChkSaveSet.SetEnabled(true);
+    }
+}
+
+void FrmMain::VscH_Change(int16_t Index) {
+    LblTimeH(Index).SetCaption(NumberText(VscH(Index).Value()));
+}
+
+void FrmMain::VscM_Change(int16_t Index) {
+    LblTimeM(Index).SetCaption(NumberText(VscM(Index).Value()));
+}
+
+// ---------------------------------------------------------------------------
+// Sound options
+// ---------------------------------------------------------------------------
+
+void FrmMain::SetWavePath(const std::u16string& path) {
+    std::u16string caption = gentoolcmd::FormatPathName(kWaveLabelBytes, path);
+    LblWave.SetTag(path);
+    LblWave.SetCaption(std::move(caption));
+}
+
+void FrmMain::ChkWave_Click() {
+    const bool on = ChkWave.Value() == 1;
+    LblWave.SetBackColor(on ? WindowBackground : ButtonFace);
+    CmdWave.SetEnabled(on);
+}
+
+void FrmMain::CmdWave_Click() {
+    using namespace std::string_view_literals;
+    const std::u16string filter(u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*"sv);
+    platform::FileDialogRequest request;
+    request.Owner = this;
+    request.Filter = filter;
+    request.FilterIndex = 1;
+    request.InitialDir = platform::ProgramFolder();
+    request.Flags = kOpenFileFlags;
+    const std::u16string chosen = platform::ShowFileDialog(request);
+    if (chosen.empty()) return;
+    if (AsciiUpper(gentoolcmd::GetFileExt(chosen)) != u"WAV") return;
+    SetWavePath(chosen);
+}
+
+void FrmMain::CmdTest_Click() {
+    platform::SndPlaySound(LblWave.Tag(), platform::snd::Async | platform::snd::NoDefault);
+}
+
+// ---------------------------------------------------------------------------
+// Windows functions
+// ---------------------------------------------------------------------------
+
+void FrmMain::ChkWin_Click() {
+    const bool on = ChkWin.Value() == 1;
+    CmbMenu.SetBackColor(on ? WindowBackground : ButtonFace);
+    CmbMenu.SetEnabled(on);
+    CmdExitWin.SetEnabled(on);
+}
+
+void FrmMain::CmdExitWin_Click() {
+    Hide();
+    switch (CmbMenu.ListIndex()) {
+        case 0:
+            gentoolcmd::ExitWindows(1);
+            break;
+        case 1:
+            gentoolcmd::ExitWindows(0);
+            break;
+        case 2:
+            gentoolcmd::ExitWindows(2);
+            break;
+        default:
+            break;
+    }
+    EndProgram();
+}
+
+}  // namespace timer
