@@ -166,6 +166,9 @@ class Operation {
     bool Expand(const std::u16string& from, std::vector<fs::path>& items) {
         const fs::path p = ToPath(from);
         const std::u16string leaf = FromPath(p.filename());
+        // A root, "." or ".." names no item of its folder: never the whole tree above.
+        if (leaf.empty() || leaf == u"." || leaf == u"..")
+            return Fail(from, {kInvalidParameter, u"ファイル名が正しくありません。"});
         if (!HasWildcards(leaf)) {
             struct stat st {};
             if (!Lstat(p, st)) return Fail(leaf, FromErrno(errno));

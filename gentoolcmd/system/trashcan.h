@@ -1,5 +1,5 @@
 // The desktop's trash as file managers keep it (the freedesktop.org trash
-// specification): the home trash in $XDG_DATA_HOME/Trash for items on its
+// layout): the home trash in $XDG_DATA_HOME/Trash for items on its
 // file system, the top folder's .Trash/$uid or .Trash-$uid for the others.
 #pragma once
 

@@ -237,9 +237,14 @@ TEST_F(ShellTest, TrashAsksFirstWhenAskedTo) {
     EXPECT_EQ(s.MessageBoxes()[0].Style, platform::vb::YesNo | platform::vb::Question);
 }
 
-TEST_F(ShellTest, TrashOfAMissingFileFails) {
-    EXPECT_EQ(Trash(frm, 0, false, In("missing.txt")), -1);
-    EXPECT_EQ(Trash(frm, 1, false, In("missing.txt")), -1);
+TEST_F(ShellTest, TrashRefusesMissingFilesAndNamesOfNoItem) {
+    WriteFile(t / "in" / "keep.txt", "k");
+    // ".." here names the test's own folder: a fault would take only that.
+    for (const std::u16string& name : {In("missing.txt"), In("in/.."), In("in/.")}) {
+        EXPECT_EQ(Trash(frm, 2, false, name), -1) << detail::ToNative(name);
+        EXPECT_EQ(Trash(frm, 1, false, name), -1) << detail::ToNative(name);
+    }
+    EXPECT_EQ(ReadFile(t / "in" / "keep.txt"), "k");
 }
 
 }  // namespace

@@ -209,6 +209,9 @@ TEST(CountDownWatchTest, ACancelInAWindowLeftOpenCancelsTheNextWatchAtOnce) {
     });
     ASSERT_NE(cancelled, boxes.end());
     EXPECT_EQ(cancelled->At.Clock, u"21:08:00");
+    EXPECT_EQ(TextsDrawn(s, frm.TimeMsg().PicTime).back(), u"00:00:00");
+    EXPECT_FALSE(frm.TimeMsg().Loaded());  // closed by the press, not refused
+    EXPECT_TRUE(s.RefusedInputs().empty());
     EXPECT_EQ(frm.WindowState(), platform::WinState::Normal);
     EXPECT_FALSE(frm.ShutDownCancelFlag);
     EXPECT_FALSE(frm.NoticeShownFlag);

@@ -18,7 +18,8 @@ class FrmTimeMsg : public platform::Form {
     explicit FrmTimeMsg(FrmMain& Main);
 
     // Shows the window and counts down to EndTime (HH:MM:SS); returns when
-    // the count reaches zero or "やめる" was pressed. The window stays open.
+    // the count reaches zero or "やめる" was pressed. At zero the window stays
+    // open, showing "00:00:00".
     void ShutDownCount(const std::u16string& EndTime);
 
     void Form_Load();

@@ -12,8 +12,8 @@
 //
 // End() throws ProgramEnd, which unwinds every handler and loop up to Run();
 // afterwards DoEvents and the waits throw it again, so nothing runs on. Catch
-// blocks around pump calls must let ProgramEnd through (it does not derive
-// from std::exception, so `catch (const std::exception&)` does).
+// blocks around pump calls must let ProgramEnd through; it does not derive
+// from std::exception, so `catch (const std::exception&)` lets it pass.
 #pragma once
 
 #include <functional>
