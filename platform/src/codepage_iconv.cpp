@@ -68,24 +68,27 @@ bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0
 std::string ToAnsi(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    Converter& c = ToCp932();
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t u = text[i];
+    Converter& to = ToCp932();
+    Converter& back = FromCp932();
+    std::string bytes;
+    std::string again;
+    for (char16_t u : text) {
         if (u < 0x80) {
             out.push_back(static_cast<char>(u));
             continue;
         }
-        // A surrogate pair is one character: convert it whole.
-        char in[4] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8), 0, 0};
-        size_t len = 2;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            in[2] = static_cast<char>(text[i + 1] & 0xFF);
-            in[3] = static_cast<char>(text[i + 1] >> 8);
-            len = 4;
-            ++i;
+        // Each unit alone, and only when it comes back unchanged: iconv also
+        // maps look-alikes (U+00A5 to 0x5C, U+301C to 0x8160) that the
+        // Windows conversion refuses, and both must measure text alike.
+        const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        bytes.clear();
+        again.clear();
+        if (to.Convert(in, 2, bytes) && back.Convert(bytes.data(), bytes.size(), again) &&
+            again.size() == 2 && again[0] == in[0] && again[1] == in[1]) {
+            out += bytes;
+        } else {
+            out.push_back('?');
         }
-        if (!c.Convert(in, len, out)) out.push_back('?');
     }
     return out;
 }

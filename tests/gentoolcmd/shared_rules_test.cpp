@@ -112,6 +112,16 @@ TEST(CodePageTest, ConvertsBothWaysExactly) {
     EXPECT_EQ(platform::ToAnsi(u""), "");
 }
 
+TEST(CodePageTest, LookAlikesAreRefusedAlikeOnEveryPlatform) {
+    // The code page's own forms convert; look-alikes that a lenient table
+    // would also map do not, so a text measures the same everywhere.
+    EXPECT_EQ(platform::ToAnsi(u"～￢"), "\x81\x60\x81\xCA");
+    EXPECT_EQ(platform::ToAnsi(u"¥〜¬"), "???");
+    EXPECT_EQ(platform::ToAnsi(u"\U0001F95A"), "??");  // a surrogate pair: two units
+    EXPECT_EQ(detail::ByteWidth(u'〜'), 1);
+    EXPECT_EQ(detail::ByteWidth(u'～'), 2);
+}
+
 TEST(CurrencyTest, FourDecimalPlaces) {
     EXPECT_EQ(Currency(12.5).Raw(), 125000);
     EXPECT_EQ(Currency(-0.00005).Raw(), 0);  // halves to even

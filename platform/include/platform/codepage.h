@@ -6,9 +6,11 @@
 
 namespace platform {
 
-// A unit that code page 932 cannot represent becomes the one byte "?".
+// Each UTF-16 unit is converted alone; one that code page 932 cannot
+// represent exactly (no best-fit look-alikes) becomes the one byte "?".
 std::string ToAnsi(std::u16string_view text);
-// A byte sequence that is not valid code page 932 becomes U+FFFD per bad byte.
+// Bytes that are no valid code page 932 character become a replacement
+// character (which one is the platform's).
 std::u16string FromAnsi(std::string_view bytes);
 
 }  // namespace platform
