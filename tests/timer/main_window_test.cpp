@@ -12,6 +12,8 @@
 #include "platform/codepage.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
+#include "timer/countdown_window/frm_time_msg.h"
+#include "timer/drawn_texts.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/timer_test_support.h"
 
@@ -554,6 +556,35 @@ TEST(MainWindowWatch, TheNoticeComesInItsHour) {
     }
 }
 
+TEST(MainWindowWatch, RestoringDuringTheCountLeavesThePowerOffToFollow) {
+    struct Case {
+        int mode, countdown;
+        const char16_t *start, *restore, *exitAt, *caption;
+    };
+    const Case cases[] = {
+        // A sleep target on a whole minute: the count ends just before it.
+        {1, 5, u"22:56:00", u"22:57:00", u"23:00:00", u"おやすみ - 23:00 - 中断中"},
+        {2, 5, u"10:00:50", u"10:02:00", u"10:05:49", u"ｶｳﾝﾄﾀﾞｳﾝ - 10:05 - 中断中"},
+        {2, 5, u"10:00:00", u"10:02:00", u"10:05:00", u"ｶｳﾝﾄﾀﾞｳﾝ - 10:05 - 中断中"},
+    };
+    for (const Case& c : cases) {
+        Saved setup;
+        setup.Mode = c.mode;
+        setup.CountDown = c.countdown;
+        SetUpRig r(setup, c.start);
+        r.s.SetExitEndsProgram(false);
+        r.s.At(c.restore, Action::Restore(u"FrmMain"));
+        r.Run();
+        const std::string where(c.start, c.start + 8);
+        EXPECT_EQ(r.NoticesShown(), std::vector<std::u16string>{c.start}) << where;
+        ASSERT_EQ(r.s.ExitRequests().size(), 1u) << where;
+        EXPECT_EQ(r.s.ExitRequests()[0].At.Clock, c.exitAt) << where;
+        EXPECT_EQ(r.frm.Caption(), c.caption) << where;
+        EXPECT_EQ(r.frm.WindowState(), WinState::Normal) << where;
+        EXPECT_EQ(test::TextsDrawn(r.s, r.frm.TimeMsg().PicTime).back(), u"00:00:00") << where;
+    }
+}
+
 TEST(MainWindowWatch, CancelInTheCountdownWindowStopsTheWatch) {
     Saved setup;
     setup.Mode = 2;
@@ -682,6 +713,9 @@ TEST(MainWindowSound, TheChosenSoundMustBeAWaveFile) {
         {u"", u"C:\\x\\alarm.WaV", u"C:\\x\\alarm.WaV"},
         {u"C:\\Program Files\\Sounds\\Wake me up.wav", u"C:\\Program Files\\Sounds\\Wake me up.wav",
          u"C:\\Program... me up.wav"},
+        // Longer than the dialog's path buffer: refused like a cancel.
+        {u"C:\\" + std::u16string(300, u'a') + u".wav",
+         u"C:\\Program Files\\Sounds\\Wake me up.wav", u"C:\\Program... me up.wav"},
     };
     for (const Case& c : cases) {
         r.s.OnFileDialog(c.chosen);
@@ -692,7 +726,8 @@ TEST(MainWindowSound, TheChosenSoundMustBeAWaveFile) {
     ASSERT_EQ(r.s.FileDialogs().size(), std::size(cases));
     const auto& request = r.s.FileDialogs()[0].Request;
     using namespace std::string_view_literals;
-    EXPECT_EQ(request.Filter, u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*"sv);
+    // Every piece of the filter ends with a NUL, the last pattern too.
+    EXPECT_EQ(request.Filter, u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*\0"sv);
     EXPECT_EQ(request.FilterIndex, 1);
     EXPECT_EQ(request.InitialDir, r.folder.Path());
     EXPECT_EQ(r.s.FileDialogs()[0].OwnerName, u"FrmMain");

@@ -29,8 +29,6 @@ constexpr double kCompactHeight = 6255;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int16_t kWaveLabelBytes = 24;
 constexpr int32_t kShutDown = 1;
-// The open dialog's flags: explorer style, file and path must exist, no read-only box.
-constexpr uint32_t kOpenFileFlags = 0x81804;
 
 std::u16string NumberText(int32_t n) { return gentoolcmd::detail::FromAscii(std::to_string(n)); }
 
@@ -387,7 +385,25 @@ bool FrmMain::NoticeStep() {
     NoticeShownFlag = true;
     platform::SndPlaySound(LblWave.Tag(), platform::snd::Async);
     TimeMsg().ShutDownCount(TargetTime);
-    return ShutDownCancelFlag;
+    if (ShutDownCancelFlag) return true;
+
+    // The count ends as its time left rounds to zero, up to half a second
+    // before the target. A target on a whole minute is then not yet due, and
+    // a restore before it would end the watch without the power-off: wait
+    // for the target itself, taking a cancel meanwhile.
+    const double end = gentoolcmd::TimeToTimer(TargetTime);
+    for (;;) {
+        const double now = platform::SecondsSinceMidnight();
+        double left = end - now;
+        if (left < -kSecondsPerDay / 2) left += kSecondsPerDay;
+        if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;
+        if (left <= 0 || left >= 1 || ClockText(now).substr(0, 5) == TargetTime.substr(0, 5))
+            return false;
+        if (platform::WaitForEventOrUntilTimeOfDay(end)) {
+            platform::DoEvents();
+            if (ShutDownCancelFlag) return true;
+        }
+    }
 }
 
 void FrmMain::WakeUp() {
@@ -475,13 +491,8 @@ void FrmMain::ChkWave_Click() {
 void FrmMain::CmdWave_Click() {
     using namespace std::string_view_literals;
     const std::u16string filter(u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*"sv);
-    platform::FileDialogRequest request;
-    request.Owner = this;
-    request.Filter = filter;
-    request.FilterIndex = 1;
-    request.InitialDir = platform::ProgramFolder();
-    request.Flags = kOpenFileFlags;
-    const std::u16string chosen = platform::ShowFileDialog(request);
+    const std::u16string chosen =
+        gentoolcmd::ShowOpenFile(*this, filter, platform::ProgramFolder());
     if (chosen.empty()) return;
     if (AsciiUpper(gentoolcmd::GetFileExt(chosen)) != u"WAV") return;
     SetWavePath(chosen);
