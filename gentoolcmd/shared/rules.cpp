@@ -1,5 +1,6 @@
 #include "shared/rules.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
@@ -63,6 +64,9 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 
+// DBL_MAX has 309 whole digits; beyond this many a number is infinite.
+constexpr size_t kMostWholeDigits = 310;
+
 // Parses [sign] digits [. digits] starting at i; returns the number of units
 // taken (0 when no digit was found).
 size_t ParseNumber(std::u16string_view text, size_t i, double& value) {
@@ -72,16 +76,14 @@ size_t ParseNumber(std::u16string_view text, size_t i, double& value) {
         negative = text[i] == u'-';
         ++i;
     }
-    std::string digits;
     bool anyDigit = false;
     bool point = false;
-    for (; i < text.size(); ++i) {
-        char16_t c = text[i];
+    size_t end = i;
+    for (; end < text.size(); ++end) {
+        char16_t c = text[end];
         if (c >= u'0' && c <= u'9') {
-            digits.push_back(static_cast<char>(c));
             anyDigit = true;
         } else if (c == u'.' && !point) {
-            digits.push_back('.');
             point = true;
         } else {
             break;
@@ -91,7 +93,19 @@ size_t ParseNumber(std::u16string_view text, size_t i, double& value) {
         value = 0;
         return 0;
     }
-    value = std::strtod(digits.c_str(), nullptr);
+    // The run is ASCII: digits and at most one point.
+    std::string digits(end - i, '\0');
+    for (size_t k = 0; k < digits.size(); ++k) digits[k] = static_cast<char>(text[i + k]);
+    i = end;
+    // More whole digits than any finite double has: infinite, without
+    // converting the whole run (a long text would cost a long conversion).
+    const size_t significant = digits.find_first_not_of('0');
+    const size_t whole = std::min(digits.find('.'), digits.size());
+    if (significant < whole && whole - significant > kMostWholeDigits) {
+        value = HUGE_VAL;
+    } else {
+        value = std::strtod(digits.c_str(), nullptr);
+    }
     if (negative) value = -value;
     return i - start;
 }

@@ -18,6 +18,10 @@ constexpr std::u16string_view kSeparators = u"\\/";
 
 bool IsSeparator(char16_t c) { return kSeparators.find(c) != std::u16string_view::npos; }
 
+// GetPathName finds "\" the way the Japanese locale's text comparison does,
+// which ignores width: the full-width reverse solidus is a separator there too.
+bool IsTextSeparator(char16_t c) { return IsSeparator(c) || c == u'\uFF3C'; }
+
 // GetPathName tries this many start positions, from the end backwards.
 constexpr size_t kPathSearchStarts = 260;
 
@@ -67,10 +71,10 @@ std::u16string GetPathName(const std::u16string& FileName) {
     // The first search covers the text from its start to the end; each later
     // one adds just its own start character.
     for (size_t p = first; p <= n; ++p) {
-        if (IsSeparator(FileName[p - 1])) return FileName.substr(0, p);
+        if (IsTextSeparator(FileName[p - 1])) return FileName.substr(0, p);
     }
     for (size_t p = first - 1; p >= lowest; --p) {
-        if (IsSeparator(FileName[p - 1])) return FileName.substr(0, p);
+        if (IsTextSeparator(FileName[p - 1])) return FileName.substr(0, p);
     }
     return {};
 }

@@ -116,6 +116,17 @@ std::u16string RePlase(const std::u16string& TargetStr, const std::u16string& Ol
     if (oldLen == 0) return EraseString(TargetStr, std::u16string(1, u'\0'));
 
     const std::u16string written = NewStr + std::u16string(2, u'\0');
+    if (oldLen == 1) {
+        // One-unit pieces: a write covers its own unit only, so every later
+        // piece is the original text and one pass does it.
+        std::u16string out;
+        out.reserve(n);
+        for (char16_t unit : TargetStr) {
+            if ((unit == OldStr[0]) != AnyTargetFlag) unit = written[0];
+            if (unit != u'\0') out.push_back(unit);
+        }
+        return out;
+    }
     const size_t fullWrite = std::min(oldLen, written.size());
     const std::u16string_view writeHead = std::u16string_view(written).substr(0, fullWrite);
 

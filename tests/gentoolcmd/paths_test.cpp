@@ -111,6 +111,9 @@ TEST(GetPathNameTest, KeepsTheTextUpToTheLastSeparator) {
         {u"C:\\予定\\表.txt", u"C:\\予定\\"},
         {u"表", u""},
         {u"予ソ表", u""},
+        // The full-width reverse solidus compares equal to the backslash as text.
+        {u"C:\\Dir\uFF3CFile.txt", u"C:\\Dir\uFF3C"},
+        {u"\uFF3C", u"\uFF3C"},
     };
     ExpectAll(GetPathName, cases);
 }

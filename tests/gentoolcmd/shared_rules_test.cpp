@@ -81,6 +81,14 @@ TEST(LeadingNumberTest, ReadsUpToTheFirstCharacterThatCannotContinue) {
     for (const auto& [text, value] : table) {
         EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << std::string(text.begin(), text.end());
     }
+    // Numbers too long for a double: the largest digits still count, beyond
+    // them the value is infinite, and leading zeros never count.
+    const std::u16string nines(309, u'9');
+    EXPECT_EQ(LeadingNumber(u"1" + std::u16string(308, u'0')), 1e308);
+    EXPECT_EQ(LeadingNumber(nines), HUGE_VAL);
+    EXPECT_EQ(LeadingNumber(u"-" + nines + nines + u"x"), -HUGE_VAL);
+    EXPECT_EQ(LeadingNumber(std::u16string(32000, u'0') + u"25.5"), 25.5);
+    EXPECT_EQ(LeadingNumber(u"0." + std::u16string(400, u'0') + u"1"), 0);
 }
 
 TEST(StrictNumberTest, AnythingButANumberIsATypeMismatch) {
