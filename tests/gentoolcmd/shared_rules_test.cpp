@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/text_test_support.h"
 #include "platform/codepage.h"
 #include "shared/rules.h"
 
@@ -16,25 +17,15 @@ using detail::ByteWidth;
 using detail::LeadingNumber;
 using detail::RoundToInt16;
 using detail::RoundToInt32;
-
-template <typename F>
-ErrorKind KindOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no gentoolcmd::Error thrown";
-    return ErrorKind::InvalidArgument;
-}
+using text_test::KindOf;
 
 TEST(ErrorTest, KindsCarryVisualBasicNumbers) {
     const std::pair<ErrorKind, int32_t> table[] = {
-        {ErrorKind::InvalidArgument, 5}, {ErrorKind::Overflow, 6},
-        {ErrorKind::TypeMismatch, 13},   {ErrorKind::MissingProperty, 438},
-        {ErrorKind::BadFileName, 52},    {ErrorKind::FileNotFound, 53},
+        {ErrorKind::InvalidArgument, 5},   {ErrorKind::Overflow, 6},
+        {ErrorKind::TypeMismatch, 13},     {ErrorKind::MissingProperty, 438},
+        {ErrorKind::BadFileName, 52},      {ErrorKind::FileNotFound, 53},
         {ErrorKind::PermissionDenied, 70}, {ErrorKind::DiskNotReady, 71},
-        {ErrorKind::PathFileAccess, 75}, {ErrorKind::PathNotFound, 76},
+        {ErrorKind::PathFileAccess, 75},   {ErrorKind::PathNotFound, 76},
     };
     for (auto [kind, number] : table) {
         Error e(kind);
@@ -74,9 +65,8 @@ TEST(IntDivTest, RoundsDividendThenCutsTowardZero) {
 
 TEST(LeadingNumberTest, ReadsUpToTheFirstCharacterThatCannotContinue) {
     const std::pair<std::u16string, double> table[] = {
-        {u"12", 12},      {u"  12abc", 12}, {u"-5", -5},   {u"+7x", 7},   {u"1.5.3", 1.5},
-        {u"abc", 0},      {u"", 0},         {u"-", 0},     {u".5", 0.5},  {u"09", 9},
-        {u"12:34:56", 12}, {u" - 3", 0},
+        {u"12", 12}, {u"  12abc", 12}, {u"-5", -5},  {u"+7x", 7}, {u"1.5.3", 1.5},   {u"abc", 0},
+        {u"", 0},    {u"-", 0},        {u".5", 0.5}, {u"09", 9},  {u"12:34:56", 12}, {u" - 3", 0},
     };
     for (const auto& [text, value] : table) {
         EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << std::string(text.begin(), text.end());
