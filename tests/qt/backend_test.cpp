@@ -6,8 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
@@ -44,7 +44,7 @@ picture  PicMsg place=1900,1800,2100,450 border=0 backcolor=&HFFFFFF forecolor=&
 )layout";
 
 class Probe : public Form {
-public:
+  public:
     Probe() : Form(ParseLayout(kProbeLayout, "probe")) {
         CmdGo.OnClick([this] { ++clicks; });
         ChkWave.OnClick([this] { ++waveClicks; });
@@ -96,7 +96,8 @@ TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesAndLooks) {
     EXPECT_EQ(label->frameShape(), QFrame::WinPanel);
     EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
     // System colours come from the desktop's palette.
-    EXPECT_EQ(label->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(label->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(ResolveColor(sys_color::ButtonFace),
               qt::FromQColor(QApplication::palette().color(QPalette::Button)));
     EXPECT_FALSE(Native(f.Get<Label>(u"LblOff"))->isEnabled());
@@ -106,7 +107,8 @@ TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesAndLooks) {
     EXPECT_EQ(opt->parentWidget(), Native(f.Get<Frame>(u"Frame", 0)));
     EXPECT_EQ(opt->pos(), QPoint(8, 36));
     EXPECT_TRUE(static_cast<QRadioButton*>(Native(f.OptMode(0)))->isChecked());
-    EXPECT_EQ(static_cast<QComboBox*>(Native(f.CmbMenu))->currentText(), QStringLiteral("Windows終了"));
+    EXPECT_EQ(static_cast<QComboBox*>(Native(f.CmbMenu))->currentText(),
+              QStringLiteral("Windows終了"));
 }
 
 TEST_F(BackendTest, JapaneseFontsResolveToAProportionalGothic) {
@@ -278,8 +280,11 @@ TEST_F(BackendTest, MessageBoxesCarryIconsButtonsTitleAndDefault) {
         {vb::OKOnly, QMessageBox::NoIcon, {"OK"}, "OK", vb::OK},
         {vb::Critical, QMessageBox::Critical, {"OK"}, "OK", vb::OK},
         {vb::Information, QMessageBox::Information, {"OK"}, "OK", vb::OK},
-        {vb::YesNo | vb::Question | vb::DefaultButton2, QMessageBox::Question,
-         {"はい(&Y)", "いいえ(&N)"}, "いいえ(&N)", vb::No},
+        {vb::YesNo | vb::Question | vb::DefaultButton2,
+         QMessageBox::Question,
+         {"はい(&Y)", "いいえ(&N)"},
+         "いいえ(&N)",
+         vb::No},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.style);
@@ -297,7 +302,8 @@ TEST_F(BackendTest, MessageBoxesCarryIconsButtonsTitleAndDefault) {
             focused = box->defaultButton()->text();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        const int32_t answer = MsgBox(u"このまま電源を落としますか？\r\n\r\n[はい]", c.style, u"終了確認");
+        const int32_t answer =
+            MsgBox(u"このまま電源を落としますか？\r\n\r\n[はい]", c.style, u"終了確認");
         EXPECT_EQ(answer, c.answerOnEnter);
         EXPECT_EQ(title, QStringLiteral("終了確認"));
         EXPECT_EQ(text, QStringLiteral("このまま電源を落としますか？\n\n[はい]"));

@@ -19,7 +19,7 @@ using namespace platform;
 using qt_test::QtTest;
 
 class PrivateBus : public QtTest {
-protected:
+  protected:
     void SetUp() override {
         QtTest::SetUp();
         folder_ = QDir(qt_test::RunFolder()).filePath(QStringLiteral("bus-%1").arg(++count_));
@@ -27,7 +27,9 @@ protected:
         const QString config = QDir(folder_).filePath("bus.conf");
         QFile f(config);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        f.write(
+            QStringLiteral(
+                R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -38,7 +40,9 @@ protected:
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(folder_).toUtf8());
+)")
+                .arg(folder_)
+                .toUtf8());
         f.close();
         daemon_.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
         ASSERT_TRUE(daemon_.waitForStarted(5000));
@@ -151,8 +155,7 @@ TEST_F(PrivateBus, RefusalIsReportedAndExitWindowsShowsItsBox) {
 
 TEST_F(PrivateBus, OtherModesAreRefusedWithoutARequest) {
     StartFake();
-    for (int32_t flags : {3, 16, 32, 0x100, -1, -2})
-        EXPECT_EQ(Request(flags), 0) << flags;
+    for (int32_t flags : {3, 16, 32, 0x100, -1, -2}) EXPECT_EQ(Request(flags), 0) << flags;
     EXPECT_TRUE(Calls().isEmpty());
 }
 
@@ -164,7 +167,8 @@ TEST_F(NoBus, AnAbsentBusRefusesAtOnce) {
     ASSERT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), nowhere);
     QElapsedTimer t;
     t.start();
-    for (int32_t flags : {ewx::Logoff, ewx::Shutdown, ewx::Reboot}) EXPECT_EQ(ExitWindowsEx(flags), 0);
+    for (int32_t flags : {ewx::Logoff, ewx::Shutdown, ewx::Reboot})
+        EXPECT_EQ(ExitWindowsEx(flags), 0);
     EXPECT_LT(t.elapsed(), 3000);
 }
 

@@ -19,6 +19,7 @@ QString RunFolder() { return g_runFolder; }
 }  // namespace qt_test
 
 int HeldInstanceChild();  // single-instance test's second process
+int SoundChild();         // sound test's second process
 
 int main(int argc, char** argv) {
     char folder[] = "/tmp/yt-qt-tests-XXXXXX";
@@ -27,15 +28,22 @@ int main(int argc, char** argv) {
     // After the single-instance claims (static, made later) let go.
     atexit([] { QDir(qt_test::g_runFolder).removeRecursively(); });
     const std::string nowhere = std::string("unix:path=") + folder + "/no-bus";
-    if (!getenv("YT_QT_TEST_CHILD")) setenv("XDG_RUNTIME_DIR", folder, 1);
+    if (!getenv("YT_QT_TEST_CHILD") && !getenv("YT_QT_TEST_SOUND_CHILD"))
+        setenv("XDG_RUNTIME_DIR", folder, 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",
+           1);
+    // No sound server unless a test starts one (none is started on demand).
+    if (!getenv("YT_QT_TEST_SOUND_CHILD"))
+        setenv("PULSE_SERVER", (std::string("unix:") + folder + "/no-sound-server").c_str(), 1);
     // Quiet about the missing audio device.
     setenv("QT_LOGGING_RULES", "qt.multimedia*=false", 0);
     QApplication app(argc, argv);
     int rc;
-    if (getenv("YT_QT_TEST_CHILD")) {
+    if (getenv("YT_QT_TEST_SOUND_CHILD")) {
+        rc = SoundChild();
+    } else if (getenv("YT_QT_TEST_CHILD")) {
         rc = HeldInstanceChild();
     } else {
         ::testing::InitGoogleTest(&argc, argv);

@@ -21,7 +21,7 @@ namespace qt_test {
 QString RunFolder();
 
 class QtTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     QWidget* Native(const platform::Control& c) const { return backend_->NativeWidget(c); }

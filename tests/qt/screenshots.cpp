@@ -6,11 +6,11 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QPalette>
-#include <QWidget>
 #include <QDir>
 #include <QPainter>
+#include <QPalette>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
 #include <map>
 
@@ -21,8 +21,10 @@
 namespace {
 
 QImage Framed(QWidget* window) {
-    const QImage inside = qt_test::Screenshot(window);
-    const int border = 3, caption = 20;
+    QImage inside = qt_test::Screenshot(window);
+    const qreal scale = inside.devicePixelRatio();
+    inside.setDevicePixelRatio(1);  // device pixels, as the screen shows them
+    const int border = qRound(3 * scale), caption = qRound(20 * scale);
     QImage out(inside.width() + 2 * border, inside.height() + caption + 2 * border,
                QImage::Format_RGB32);
     const QPalette pal = QApplication::palette();
@@ -33,6 +35,7 @@ QImage Framed(QWidget* window) {
     p.fillRect(QRect(border, border, inside.width(), caption - 1), pal.color(QPalette::Highlight));
     QFont font = QApplication::font();
     font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
     p.setFont(font);
     p.setPen(pal.color(QPalette::HighlightedText));
     p.drawText(QRect(border + 4, border, inside.width() - 8, caption - 1),
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
         timer::FrmMain frm;
         failure = qt_test::RunTimerTour(backend, frm, [&](const qt_test::TourStop& s) {
             static const std::map<std::string, QString> files = {
-                {"main", "main-window.png"}, {"countdown", "countdown-window.png"},
+                {"main", "main-window.png"},
+                {"countdown", "countdown-window.png"},
                 {"about", "version-window.png"}};
             auto it = files.find(s.Name);
             if (it == files.end() || !s.Window) return;

@@ -1,12 +1,14 @@
 // Sound, the file dialogs and the single-instance claim of the Qt backend.
+#include "platform/services.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
-#include "platform/services.h"
 #include "qt_internal.h"
 #include "qt_services.h"
 #include "qt_test_support.h"
@@ -178,4 +180,68 @@ int HeldInstanceChild() {
         platform::AcquireSingleInstance(qt::FromQ(qEnvironmentVariable("YT_QT_TEST_CHILD")));
     platform::InstallBackend(nullptr);
     return got ? 0 : 1;
+}
+
+namespace {
+
+// With a sound server: a wave file really plays (a play-once sound ends by
+// itself), a looping one goes on until stopped. The second process meets a
+// private PulseAudio with a null sink, as Qt's audio connects once a process.
+TEST(RealSound, PlaysThroughASoundServer) {
+    const QString pulse = QStandardPaths::findExecutable("pulseaudio");
+    if (pulse.isEmpty()) GTEST_SKIP() << "no pulseaudio here";
+    const QString dir = QDir(qt_test::RunFolder()).filePath("pulse-home");
+    QDir().mkpath(dir + "/runtime");
+    QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir);
+    env.insert("XDG_RUNTIME_DIR", dir + "/runtime");
+    env.insert("PULSE_RUNTIME_PATH", dir + "/runtime/pulse");
+    env.remove("PULSE_SERVER");
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(pulse, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                         "--load=module-native-protocol-unix",
+                         "--load=module-null-sink sink_name=nullsink"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QString socket = dir + "/runtime/pulse/native";
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return QFile::exists(socket); }, 10000))
+        << "the sound server did not come up";
+    QProcess child;
+    env.insert("PULSE_SERVER", "unix:" + socket);
+    env.insert("YT_QT_TEST_SOUND_CHILD", WriteFile("chime.wav", Wave(1, 2400)));  // 0.3 s
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    EXPECT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << "1: not played, 2: did not end, 3: loop stopped, 4: no stop";
+    server.kill();  // by its pid
+    server.waitForFinished(5000);
+}
+
+}  // namespace
+
+// The second process of the sound test; 0 when every step held.
+int SoundChild() {
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    const QString path = qEnvironmentVariable("YT_QT_TEST_SOUND_CHILD");
+    qt::Sound sound;
+    auto pumpFor = [](int ms, const std::function<bool()>& until) {
+        return qt_test::PumpUntil(until, ms);
+    };
+    int rc = 0;
+    if (!sound.Play(path, platform::snd::Async | platform::snd::NoDefault))
+        rc = 1;
+    else if (!pumpFor(8000, [&] { return !sound.Playing(); }))
+        rc = 2;
+    if (rc == 0) {
+        sound.Play(path, platform::snd::Async | platform::snd::Loop);
+        pumpFor(1500, [] { return false; });
+        if (!sound.Playing()) rc = 3;
+        sound.Play(QString(), platform::snd::Async);
+        if (sound.Playing()) rc = 4;
+    }
+    platform::InstallBackend(nullptr);
+    return rc;
 }

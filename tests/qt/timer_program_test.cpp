@@ -52,7 +52,7 @@ void ExpectJapaneseDrawn(QWidget* window, const QImage& shot) {
 }
 
 class TimerProgramTest : public QtTest {
-protected:
+  protected:
     void SetUp() override {
         QtTest::SetUp();
         folder_ = QDir(qt_test::RunFolder()).filePath("program");
@@ -70,43 +70,47 @@ protected:
 TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
     timer::FrmMain frm;
     QSet<QString> stops;
-    const std::string failure = qt_test::RunTimerTour(*backend_, frm, [&](const qt_test::TourStop& s) {
-        SCOPED_TRACE(s.Name);
-        stops << QString::fromStdString(s.Name);
-        ASSERT_NE(s.Window, nullptr);
-        const QString caption = s.Window->windowTitle();
-        if (s.Name == "main") {
-            EXPECT_EQ(caption, QStringLiteral("Yudetama Timer  - Version 1.20"));
-            // The compact height: 6255 twips outside, frame and caption included.
-            const FrameInsets in = backend_->FrameOf(frm);
-            const int menu = in.Top - 21;
-            EXPECT_EQ(frm.Height(), 6255);
-            EXPECT_EQ(s.Window->height(), 417 - 24);
-            EXPECT_GT(menu, 0);
-            EXPECT_FALSE(Native(frm.PicTime)->isVisibleTo(s.Window) &&
-                         Native(frm.PicTime)->mapTo(s.Window, QPoint(0, 0)).y() < s.Window->height())
-                << "the noodle timer lies below the compact window";
-        }
-        if (s.Name == "watching") {
-            EXPECT_TRUE(QRegularExpression("^ｶｳﾝﾄﾀﾞｳﾝ - [0-2][0-9]:[0-5][0-9]$").match(caption).hasMatch())
-                << caption.toStdString();
-            EXPECT_EQ(frm.WindowState(), WinState::Minimized);
-        }
-        if (s.Name == "countdown") {
-            EXPECT_TRUE(s.Window->windowFlags() & Qt::WindowStaysOnTopHint);
-            EXPECT_FALSE(s.Window->windowFlags() & Qt::WindowCloseButtonHint);
-            EXPECT_TRUE(Native(frm)->isMinimized()) << "the watch still runs";
-        }
-        if (s.Name == "suspended") {
-            EXPECT_TRUE(caption.endsWith(QStringLiteral(" - 中断中"))) << caption.toStdString();
-            EXPECT_TRUE(caption.startsWith(QStringLiteral("ｶｳﾝﾄﾀﾞｳﾝ - ")));
-            EXPECT_EQ(frm.WindowState(), WinState::Normal);
-        }
-        if (s.Name == "about") {
-            EXPECT_EQ(s.Window->windowModality(), Qt::ApplicationModal);
-        }
-        if (s.Name != "watching") ExpectJapaneseDrawn(s.Window, qt_test::Screenshot(s.Window));
-    });
+    const std::string failure =
+        qt_test::RunTimerTour(*backend_, frm, [&](const qt_test::TourStop& s) {
+            SCOPED_TRACE(s.Name);
+            stops << QString::fromStdString(s.Name);
+            ASSERT_NE(s.Window, nullptr);
+            const QString caption = s.Window->windowTitle();
+            if (s.Name == "main") {
+                EXPECT_EQ(caption, QStringLiteral("Yudetama Timer  - Version 1.20"));
+                // The compact height: 6255 twips outside, frame and caption included.
+                const FrameInsets in = backend_->FrameOf(frm);
+                const int menu = in.Top - 21;
+                EXPECT_EQ(frm.Height(), 6255);
+                EXPECT_EQ(s.Window->height(), 417 - 24);
+                EXPECT_GT(menu, 0);
+                EXPECT_FALSE(Native(frm.PicTime)->isVisibleTo(s.Window) &&
+                             Native(frm.PicTime)->mapTo(s.Window, QPoint(0, 0)).y() <
+                                 s.Window->height())
+                    << "the noodle timer lies below the compact window";
+            }
+            if (s.Name == "watching") {
+                EXPECT_TRUE(QRegularExpression("^ｶｳﾝﾄﾀﾞｳﾝ - [0-2][0-9]:[0-5][0-9]$")
+                                .match(caption)
+                                .hasMatch())
+                    << caption.toStdString();
+                EXPECT_EQ(frm.WindowState(), WinState::Minimized);
+            }
+            if (s.Name == "countdown") {
+                EXPECT_TRUE(s.Window->windowFlags() & Qt::WindowStaysOnTopHint);
+                EXPECT_FALSE(s.Window->windowFlags() & Qt::WindowCloseButtonHint);
+                EXPECT_TRUE(Native(frm)->isMinimized()) << "the watch still runs";
+            }
+            if (s.Name == "suspended") {
+                EXPECT_TRUE(caption.endsWith(QStringLiteral(" - 中断中"))) << caption.toStdString();
+                EXPECT_TRUE(caption.startsWith(QStringLiteral("ｶｳﾝﾄﾀﾞｳﾝ - ")));
+                EXPECT_EQ(frm.WindowState(), WinState::Normal);
+            }
+            if (s.Name == "about") {
+                EXPECT_EQ(s.Window->windowModality(), Qt::ApplicationModal);
+            }
+            if (s.Name != "watching") ExpectJapaneseDrawn(s.Window, qt_test::Screenshot(s.Window));
+        });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(stops, (QSet<QString>{"main", "watching", "countdown", "suspended", "about"}));
     EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("Yudetama Timer.Ini")))
@@ -128,7 +132,8 @@ TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     }
     first.start(YT_PROGRAM, {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    const QString lock = QDir(runtime).filePath(QStringLiteral("YudetamaTimer-%1.lock").arg(getuid()));
+    const QString lock =
+        QDir(runtime).filePath(QStringLiteral("YudetamaTimer-%1.lock").arg(getuid()));
     ASSERT_TRUE(qt_test::PumpUntil([&] { return QFile::exists(lock); }, 15000));
     second.start(YT_PROGRAM, {});
     EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";

@@ -64,18 +64,21 @@ std::string RunTimerTour(platform::QtBackend& b, timer::FrmMain& frm,
          }},
         {"the countdown mode is selected", [&] { return frm.OptMode(2).Value(); },
          [&] { Click(b, frm.CmdStart); }},
-        {"the start button minimises the window",
-         [&] { return mainWindow()->isMinimized(); }, [&] { stop("watching", u"FrmMain"); }},
-        {"the countdown window counts",
-         [&] { return Shown(b, u"FrmTimeMsg") && countdownDrawn; },
+        {"the start button minimises the window", [&] { return mainWindow()->isMinimized(); },
+         [&] { stop("watching", u"FrmMain"); }},
+        {"the countdown window counts", [&] { return Shown(b, u"FrmTimeMsg") && countdownDrawn; },
          [&] {
              stop("countdown", u"FrmTimeMsg");
-             Click(b, platform::FindForm(u"FrmTimeMsg")->Get<platform::CommandButton>(u"CmdCancel"));
+             Click(b,
+                   platform::FindForm(u"FrmTimeMsg")->Get<platform::CommandButton>(u"CmdCancel"));
          }},
         {"the cancel message", [&] { return box("カウントダウンは中止されました。") != nullptr; },
          [&] { QTest::keyClick(box("カウントダウンは中止されました。"), Qt::Key_Return); }},
         {"the main window is back",
-         [&] { return Shown(b, u"FrmMain") && !mainWindow()->isMinimized() && !frm.IsModal(); },
+         [&] {
+             return Shown(b, u"FrmMain") && !mainWindow()->isMinimized() &&
+                    !QApplication::activeModalWidget();
+         },
          [&] {
              stop("suspended", u"FrmMain");
              for (QAction* a : mainWindow()->findChildren<QAction*>())
@@ -86,7 +89,9 @@ std::string RunTimerTour(platform::QtBackend& b, timer::FrmMain& frm,
              stop("about", u"FrmAbout");
              Click(b, platform::FindForm(u"FrmAbout")->Get<platform::CommandButton>(u"CmdEnd"));
          }},
-        {"the version window closes", [&] { return !Shown(b, u"FrmAbout"); },
+        // Hidden is not enough: input is refused until its modal show has returned.
+        {"the version window closes",
+         [&] { return !Shown(b, u"FrmAbout") && !platform::ModalForm(); },
          [&] { Click(b, frm.CmdEnd); }},
     };
 
@@ -101,7 +106,11 @@ std::string RunTimerTour(platform::QtBackend& b, timer::FrmMain& frm,
             platform::PostInput([] { platform::End(); });
             return;
         }
-        if (next >= steps.size()) return;
+        if (next >= steps.size()) {
+            // The quit button was the last step: the program must end now.
+            if ((waited += tick.interval()) > stepTimeoutMs) failure = "the program did not end";
+            return;
+        }
         if (steps[next].Ready()) {
             waited = 0;
             steps[next++].Act();

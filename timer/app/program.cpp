@@ -11,12 +11,15 @@
 
 namespace timer::app {
 
-int RunProgram(int argc, char** argv,
-               const std::function<void(platform::QtBackend&)>& configure) {
+int RunProgram(int argc, char** argv, const std::function<void(platform::QtBackend&)>& configure) {
     // On Wayland a client is never told that it was minimised or restored,
     // and the watch depends on both: prefer X (XWayland) where there is one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The windows are small: a frame is a few kilobytes, cheaper sent over
+    // the X connection than through shared memory, which costs a round trip
+    // to the server each frame.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // Qt's own dialog texts (the file dialog's buttons) in Japanese, when installed.
     QTranslator qtTexts;

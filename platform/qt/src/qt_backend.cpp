@@ -1,8 +1,8 @@
 #include "platform/qt_backend.h"
 
+#include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,9 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -101,9 +100,12 @@ int FromQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
 
 Qt::Alignment ToQtAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::Right: return Qt::AlignRight | Qt::AlignTop;
-        case TextAlign::Center: return Qt::AlignHCenter | Qt::AlignTop;
-        default: return Qt::AlignLeft | Qt::AlignTop;
+        case TextAlign::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        case TextAlign::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -122,16 +124,34 @@ void SetRole(QPalette& pal, QPalette::ColorRole role, const QColor& c, bool allG
 // ---------------------------------------------------------------------------
 
 QtBackend::Impl::Impl(QtBackend& o) : owner(o) {
-    deadlineTimer = std::make_unique<QTimer>();
-    deadlineTimer->setSingleShot(true);
-    deadlineTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(deadlineTimer.get(), &QTimer::timeout, [this] { deadlineFired = true; });
+    deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (deadlineFd < 0) throw std::runtime_error("no timer file for the event loop's waits");
+    deadlineNotifier = std::make_unique<QSocketNotifier>(deadlineFd, QSocketNotifier::Read);
+    QObject::connect(deadlineNotifier.get(), &QSocketNotifier::activated, [this] {
+        uint64_t expirations = 0;
+        if (read(deadlineFd, &expirations, sizeof expirations) > 0) deadlineFired = true;
+    });
     sound = std::make_unique<qt::Sound>();
 }
 
 QtBackend::Impl::~Impl() {
     for (auto& [control, b] : bindings)
         if (control->Kind() == ControlKind::Form) delete b.widget;
+    deadlineNotifier.reset();
+    close(deadlineFd);
+}
+
+void QtBackend::Impl::ArmDeadline(double monotonicSeconds) {
+    // steady_clock, which the layer's monotonic clock reads, is CLOCK_MONOTONIC.
+    // 0 disarms it.
+    itimerspec when{};
+    if (monotonicSeconds > 0) {
+        const double whole = std::floor(monotonicSeconds);
+        when.it_value.tv_sec = static_cast<time_t>(whole);
+        when.it_value.tv_nsec = std::max(static_cast<long>((monotonicSeconds - whole) * 1e9), 1L);
+    }
+    deadlineFired = false;
+    timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 int QtBackend::Impl::ToPixel(double v) {
@@ -153,9 +173,7 @@ QWidget* QtBackend::Impl::Widget(const Control& c) {
     return b ? b->widget : nullptr;
 }
 
-FormWindow* QtBackend::Impl::Window(const Form& f) {
-    return static_cast<FormWindow*>(Widget(f));
-}
+FormWindow* QtBackend::Impl::Window(const Form& f) { return static_cast<FormWindow*>(Widget(f)); }
 
 void QtBackend::Impl::Post(const Control& c, std::function<void(Control&)> action) {
     const uint64_t id = c.Id();
@@ -170,12 +188,19 @@ qt::ImagePeer* QtBackend::Impl::PeerOf(const Control& c) {
     return it == peers.end() ? nullptr : it->second;
 }
 
-void QtBackend::Impl::SurfaceChanged(const Control& c) {
+void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
+    QWidget* w = nullptr;
     if (c.Kind() == ControlKind::Form) {
-        if (FormWindow* w = Window(static_cast<const Form&>(c))) w->Client()->update();
-    } else if (QWidget* w = Widget(c)) {
-        w->update();
+        if (FormWindow* window = Window(static_cast<const Form&>(c))) w = window->Client();
+    } else {
+        w = Widget(c);
     }
+    if (!w) return;
+    const int border = static_cast<qt::SurfaceWidget*>(w)->Border();
+    if (imageRect.isEmpty())
+        w->update();
+    else
+        w->update(imageRect.translated(border, border));
 }
 
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
@@ -330,22 +355,34 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
                 int direction = 0;
                 bool page = false;
                 switch (action) {
-                    case QAbstractSlider::SliderSingleStepAdd: direction = 1; break;
-                    case QAbstractSlider::SliderSingleStepSub: direction = -1; break;
-                    case QAbstractSlider::SliderPageStepAdd: direction = 1, page = true; break;
-                    case QAbstractSlider::SliderPageStepSub: direction = -1, page = true; break;
+                    case QAbstractSlider::SliderSingleStepAdd:
+                        direction = 1;
+                        break;
+                    case QAbstractSlider::SliderSingleStepSub:
+                        direction = -1;
+                        break;
+                    case QAbstractSlider::SliderPageStepAdd:
+                        direction = 1, page = true;
+                        break;
+                    case QAbstractSlider::SliderPageStepSub:
+                        direction = -1, page = true;
+                        break;
                     case QAbstractSlider::SliderMove:
                         if (w->isSliderDown()) return;  // a drag: the release decides
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 const int target = FromQtValue(bar, w->sliderPosition());
                 w->setSliderPosition(w->value());  // the model moves it
                 Post(c, [this, direction, page, target](Control& x) {
                     auto& v = static_cast<VScrollBar&>(x);
-                    if (direction == 0) UserInput::ScrollTo(v, target);
-                    else if (page) UserInput::ScrollPage(v, direction);
-                    else UserInput::ScrollLine(v, direction);
+                    if (direction == 0)
+                        UserInput::ScrollTo(v, target);
+                    else if (page)
+                        UserInput::ScrollPage(v, direction);
+                    else
+                        UserInput::ScrollLine(v, direction);
                     SyncValue(x);
                 });
             });
@@ -359,8 +396,12 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             b.widget = w;
             break;
         }
-        case ControlKind::PictureBox: b.widget = new qt::SurfaceWidget(*this, c, client); break;
-        case ControlKind::Line: b.widget = new qt::LineWidget(client); break;
+        case ControlKind::PictureBox:
+            b.widget = new qt::SurfaceWidget(*this, c, client);
+            break;
+        case ControlKind::Line:
+            b.widget = new qt::LineWidget(client);
+            break;
         case ControlKind::Image: {
             auto* w = new qt::ClickLabel(click, client);
             w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -383,16 +424,19 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             } else if (into && menu.Caption() == u"-") {
                 b.action = into->addSeparator();
             } else {
-                b.action = into ? into->addAction(QString()) : window->MenuBar()->addAction(QString());
+                b.action =
+                    into ? into->addAction(QString()) : window->MenuBar()->addAction(QString());
                 QObject::connect(b.action, &QAction::triggered, [this, &c] {
                     Binding* self = Find(c);
-                    if (self && self->action) self->action->setChecked(static_cast<Menu&>(c).Checked());
+                    if (self && self->action)
+                        self->action->setChecked(static_cast<Menu&>(c).Checked());
                     Post(c, [](Control& x) { UserInput::Click(x); });
                 });
             }
             break;
         }
-        case ControlKind::Form: return;
+        case ControlKind::Form:
+            return;
     }
     bindings[&c] = b;
     byId[c.Id()] = &c;
@@ -404,14 +448,13 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
 
 void QtBackend::Impl::SyncAll(Form& form) {
     ApplyWindowFlags(form);
-    for (Property p : {Property::Caption, Property::Enabled, Property::Place})
-        ApplyForm(form, p);
+    for (Property p : {Property::Caption, Property::Enabled, Property::Place}) ApplyForm(form, p);
     for (const auto& c : form.Controls())
-        for (Property p : {Property::Caption, Property::Enabled, Property::Visible,
-                           Property::BackColor, Property::Font, Property::Place,
-                           Property::ToolTip, Property::Value, Property::List,
-                           Property::Alignment, Property::BorderStyle, Property::Picture,
-                           Property::Checked, Property::Selection})
+        for (Property p :
+             {Property::Caption, Property::Enabled, Property::Visible, Property::BackColor,
+              Property::Font, Property::Place, Property::ToolTip, Property::Value, Property::List,
+              Property::Alignment, Property::BorderStyle, Property::Picture, Property::Checked,
+              Property::Selection})
             Apply(*c, p);
     ApplyVisible(form);
 }
@@ -420,18 +463,31 @@ void QtBackend::Impl::ApplyForm(Form& form, Property p) {
     FormWindow* w = Window(form);
     if (!w) return;
     switch (p) {
-        case Property::Caption: w->setWindowTitle(ToQ(form.Caption())); break;
-        case Property::Enabled: w->setEnabled(form.Enabled()); break;
-        case Property::Visible: ApplyVisible(form); break;
-        case Property::WindowState: ApplyWindowState(form); break;
+        case Property::Caption:
+            w->setWindowTitle(ToQ(form.Caption()));
+            break;
+        case Property::Enabled:
+            w->setEnabled(form.Enabled());
+            break;
+        case Property::Visible:
+            ApplyVisible(form);
+            break;
+        case Property::WindowState:
+            ApplyWindowState(form);
+            break;
         case Property::ZOrder:
             ApplyWindowFlags(form);
             if (w->isVisible()) w->raise();
             break;
-        case Property::Place: ApplyPlace(form); break;
+        case Property::Place:
+            ApplyPlace(form);
+            break;
         case Property::BackColor:
-        case Property::Font: w->Client()->update(); break;
-        default: break;
+        case Property::Font:
+            w->Client()->update();
+            break;
+        default:
+            break;
     }
 }
 
@@ -527,8 +583,8 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Line) {
         auto& line = static_cast<Line&>(c);
         static_cast<qt::LineWidget*>(w)->Set(Px(line.X1()) + dx, Py(line.Y1()) + dy,
-                                              Px(line.X2()) + dx, Py(line.Y2()) + dy,
-                                              ToQColor(ResolveColor(line.BorderColor())));
+                                             Px(line.X2()) + dx, Py(line.Y2()) + dy,
+                                             ToQColor(ResolveColor(line.BorderColor())));
         return;
     }
     w->setGeometry(Px(c.Left()) + dx, Py(c.Top()) + dy, std::max(Px(c.Width()), 0),
@@ -560,8 +616,11 @@ void QtBackend::Impl::ApplyColors(Control& c) {
             SetRole(pal, QPalette::Text, fore, false);
             SetRole(pal, QPalette::ButtonText, fore, false);
             break;
-        case ControlKind::PictureBox: w->update(); return;
-        default: return;
+        case ControlKind::PictureBox:
+            w->update();
+            return;
+        default:
+            return;
     }
     w->setPalette(pal);
 }
@@ -578,7 +637,8 @@ void QtBackend::Impl::SyncValue(Control& c) {
             break;
         }
         case ControlKind::OptionButton:
-            static_cast<QRadioButton*>(b->widget)->setChecked(static_cast<OptionButton&>(c).Value());
+            static_cast<QRadioButton*>(b->widget)->setChecked(
+                static_cast<OptionButton&>(c).Value());
             break;
         case ControlKind::VScrollBar: {
             auto& bar = static_cast<VScrollBar&>(c);
@@ -592,7 +652,8 @@ void QtBackend::Impl::SyncValue(Control& c) {
             w->setSliderPosition(ToQtValue(bar, bar.Value()));
             break;
         }
-        default: break;
+        default:
+            break;
     }
     b->syncing = false;
 }
@@ -604,7 +665,8 @@ void QtBackend::Impl::SyncList(Control& c) {
     auto* w = static_cast<QComboBox*>(b->widget);
     b->syncing = true;
     bool same = w->count() == combo.ListCount();
-    for (int i = 0; same && i < combo.ListCount(); ++i) same = FromQ(w->itemText(i)) == combo.List(i);
+    for (int i = 0; same && i < combo.ListCount(); ++i)
+        same = FromQ(w->itemText(i)) == combo.List(i);
     if (!same) {
         w->clear();
         for (int i = 0; i < combo.ListCount(); ++i) w->addItem(ToQ(combo.List(i)));
@@ -638,15 +700,20 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             case Property::Caption:
                 if (!b->action->isSeparator()) b->action->setText(ToQ(menu.Caption()));
                 break;
-            case Property::Enabled: b->action->setEnabled(menu.Enabled()); break;
-            case Property::Visible: b->action->setVisible(menu.Visible()); break;
+            case Property::Enabled:
+                b->action->setEnabled(menu.Enabled());
+                break;
+            case Property::Visible:
+                b->action->setVisible(menu.Visible());
+                break;
             case Property::Checked:
                 if (!b->menu && !b->action->isSeparator()) {
                     b->action->setCheckable(menu.Checked() || b->action->isCheckable());
                     b->action->setChecked(menu.Checked());
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -667,17 +734,29 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
                 case ControlKind::Frame:
                     static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
                     break;
-                case ControlKind::TextBox: SyncText(c); break;
-                case ControlKind::ComboBox: SyncList(c); break;
-                default: break;
+                case ControlKind::TextBox:
+                    SyncText(c);
+                    break;
+                case ControlKind::ComboBox:
+                    SyncList(c);
+                    break;
+                default:
+                    break;
             }
             break;
-        case Property::Enabled: w->setEnabled(c.Enabled()); break;
-        case Property::Visible: w->setVisible(c.Visible()); break;
+        case Property::Enabled:
+            w->setEnabled(c.Enabled());
+            break;
+        case Property::Visible:
+            w->setVisible(c.Visible());
+            break;
         case Property::BackColor:
-        case Property::ForeColor: ApplyColors(c); break;
+        case Property::ForeColor:
+            ApplyColors(c);
+            break;
         case Property::Font:
-            if (auto* colored = dynamic_cast<ColoredControl*>(&c)) w->setFont(qt::ToQFont(colored->Font()));
+            if (auto* colored = dynamic_cast<ColoredControl*>(&c))
+                w->setFont(qt::ToQFont(colored->Font()));
             break;
         case Property::Place:
             ApplyPlace(c);
@@ -685,12 +764,19 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
                 for (const auto& other : c.Parent().Controls())
                     if (other->Container() == &c) ApplyPlace(*other);
             break;
-        case Property::ToolTip: w->setToolTip(ToQ(c.ToolTipText())); break;
-        case Property::Value: SyncValue(c); break;
-        case Property::List: SyncList(c); break;
+        case Property::ToolTip:
+            w->setToolTip(ToQ(c.ToolTipText()));
+            break;
+        case Property::Value:
+            SyncValue(c);
+            break;
+        case Property::List:
+            SyncList(c);
+            break;
         case Property::Alignment:
             if (c.Kind() == ControlKind::Label)
-                static_cast<QLabel*>(w)->setAlignment(ToQtAlign(static_cast<Label&>(c).Alignment()));
+                static_cast<QLabel*>(w)->setAlignment(
+                    ToQtAlign(static_cast<Label&>(c).Alignment()));
             break;
         case Property::BorderStyle:
             if (c.Kind() == ControlKind::Label) {
@@ -720,7 +806,7 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
                 const QIcon icon(path);
                 const QSize size(std::max(Px(c.Width()), 1), std::max(Py(c.Height()), 1));
                 label->setScaledContents(image.Stretch());
-                label->setPixmap(path.isEmpty() ? QPixmap()
+                label->setPixmap(path.isEmpty()    ? QPixmap()
                                  : image.Stretch() ? icon.pixmap(size)
                                                    : QPixmap(path));
             }
@@ -732,7 +818,8 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
                     line->setSelection(box.SelStart(), box.SelLength());
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -775,17 +862,18 @@ void QtBackend::PumpNative() { QCoreApplication::processEvents(QEventLoop::AllEv
 
 WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
     Impl& d = *impl_;
+    bool armed = false;
     for (;;) {
-        if (InputPending()) return WaitResult::Input;
+        if (InputPending()) {
+            if (armed) d.ArmDeadline(0);  // disarm: no stray wake later
+            return WaitResult::Input;
+        }
         if (deadline) {
-            const double left = *deadline - MonotonicSeconds();
-            if (left <= 0) return WaitResult::Deadline;
-            d.deadlineFired = false;
-            d.deadlineTimer->start(std::chrono::milliseconds(
-                static_cast<long long>(std::ceil(std::min(left, 86400.0) * 1000))));
+            if (*deadline <= MonotonicSeconds()) return WaitResult::Deadline;
+            if (!armed || d.deadlineFired) d.ArmDeadline(*deadline);
+            armed = true;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (deadline && !d.deadlineFired) d.deadlineTimer->stop();
     }
 }
 
@@ -804,8 +892,10 @@ void QtBackend::FormDestroyed(Form& form) {
 }
 
 void QtBackend::FormLoadChanged(Form& form) {
-    if (form.Loaded()) impl_->SyncAll(form);
-    else impl_->ApplyVisible(form);
+    if (form.Loaded())
+        impl_->SyncAll(form);
+    else
+        impl_->ApplyVisible(form);
 }
 
 void QtBackend::ControlChanged(Control& c, Property p) { impl_->Apply(c, p); }
@@ -844,24 +934,42 @@ Color QtBackend::SystemColor(int index) {
         return qt::FromQColor(pal.color(g, role));
     };
     switch (index) {
-        case 4: return c(QPalette::Button);             // menu
-        case 5: return c(QPalette::Base);               // window background
-        case 6: return c(QPalette::Shadow);             // window frame
-        case 7: return c(QPalette::WindowText);         // menu text
-        case 8: return c(QPalette::Text);               // window text
-        case 12: return c(QPalette::Dark);              // application workspace
-        case 13: return c(QPalette::Highlight);
-        case 14: return c(QPalette::HighlightedText);
-        case 15: return c(QPalette::Button);            // button face
-        case 16: return c(QPalette::Dark);              // button shadow
-        case 17: return c(QPalette::Text, QPalette::Disabled);
-        case 18: return c(QPalette::ButtonText);
-        case 20: return c(QPalette::Light);             // 3-D highlight
-        case 21: return c(QPalette::Shadow);            // 3-D dark shadow
-        case 22: return c(QPalette::Midlight);          // 3-D light
-        case 23: return c(QPalette::ToolTipText);
-        case 24: return c(QPalette::ToolTipBase);
-        default: return ClassicSystemColor(index);
+        case 4:
+            return c(QPalette::Button);  // menu
+        case 5:
+            return c(QPalette::Base);  // window background
+        case 6:
+            return c(QPalette::Shadow);  // window frame
+        case 7:
+            return c(QPalette::WindowText);  // menu text
+        case 8:
+            return c(QPalette::Text);  // window text
+        case 12:
+            return c(QPalette::Dark);  // application workspace
+        case 13:
+            return c(QPalette::Highlight);
+        case 14:
+            return c(QPalette::HighlightedText);
+        case 15:
+            return c(QPalette::Button);  // button face
+        case 16:
+            return c(QPalette::Dark);  // button shadow
+        case 17:
+            return c(QPalette::Text, QPalette::Disabled);
+        case 18:
+            return c(QPalette::ButtonText);
+        case 20:
+            return c(QPalette::Light);  // 3-D highlight
+        case 21:
+            return c(QPalette::Shadow);  // 3-D dark shadow
+        case 22:
+            return c(QPalette::Midlight);  // 3-D light
+        case 23:
+            return c(QPalette::ToolTipText);
+        case 24:
+            return c(QPalette::ToolTipBase);
+        default:
+            return ClassicSystemColor(index);
     }
 }
 

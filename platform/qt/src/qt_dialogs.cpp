@@ -29,25 +29,35 @@ std::vector<BoxButton> ButtonsOf(int32_t style) {
     const BoxButton yes{QMessageBox::Yes, u"はい(&Y)", vb::Yes};
     const BoxButton no{QMessageBox::No, u"いいえ(&N)", vb::No};
     switch (style & 0xF) {
-        case 1: return {ok, cancel};
+        case 1:
+            return {ok, cancel};
         case 2:
             return {{QMessageBox::Abort, u"中止(&A)", 3},
                     {QMessageBox::Retry, u"再試行(&R)", 4},
                     {QMessageBox::Ignore, u"無視(&I)", 5}};
-        case 3: return {yes, no, cancel};
-        case 4: return {yes, no};
-        case 5: return {{QMessageBox::Retry, u"再試行(&R)", 4}, cancel};
-        default: return {ok};
+        case 3:
+            return {yes, no, cancel};
+        case 4:
+            return {yes, no};
+        case 5:
+            return {{QMessageBox::Retry, u"再試行(&R)", 4}, cancel};
+        default:
+            return {ok};
     }
 }
 
 QMessageBox::Icon IconOf(int32_t style) {
     switch (style & 0x70) {
-        case 16: return QMessageBox::Critical;
-        case 32: return QMessageBox::Question;
-        case 48: return QMessageBox::Warning;
-        case 64: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case 16:
+            return QMessageBox::Critical;
+        case 32:
+            return QMessageBox::Question;
+        case 48:
+            return QMessageBox::Warning;
+        case 64:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -73,8 +83,7 @@ constexpr uint32_t kFileMustExist = 0x1000;
 
 }  // namespace
 
-int32_t QtBackend::MessageBox(std::u16string_view text, int32_t style,
-                              std::u16string_view title) {
+int32_t QtBackend::MessageBox(std::u16string_view text, int32_t style, std::u16string_view title) {
     QString body = ToQ(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QWidget* parent = impl_->DialogParent(nullptr);

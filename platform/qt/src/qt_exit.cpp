@@ -28,11 +28,11 @@ const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 // A private connection to the bus at the address the environment names, read
 // at each request (libdbus caches its own lookup for the life of the process).
 class Bus {
-public:
+  public:
     explicit Bus(QDBusConnection::BusType type) : name_(NextName()) {
-        QString address = qEnvironmentVariable(type == QDBusConnection::SystemBus
-                                                   ? "DBUS_SYSTEM_BUS_ADDRESS"
-                                                   : "DBUS_SESSION_BUS_ADDRESS");
+        QString address =
+            qEnvironmentVariable(type == QDBusConnection::SystemBus ? "DBUS_SYSTEM_BUS_ADDRESS"
+                                                                    : "DBUS_SESSION_BUS_ADDRESS");
         if (address.isEmpty() && type == QDBusConnection::SystemBus)
             address = QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
         if (!address.isEmpty()) conn_ = QDBusConnection::connectToBus(address, name_);
@@ -60,15 +60,14 @@ public:
     }
 
     bool HasOwner(const QString& service) {
-        const QDBusMessage r = Call(QStringLiteral("org.freedesktop.DBus"),
-                                    QStringLiteral("/org/freedesktop/DBus"),
-                                    QStringLiteral("org.freedesktop.DBus"),
-                                    QStringLiteral("NameHasOwner"), {service});
+        const QDBusMessage r =
+            Call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {service});
         return r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() &&
                r.arguments().first().toBool();
     }
 
-private:
+  private:
     static QString NextName() {
         static std::atomic<int> n{0};
         return QStringLiteral("yt-exit-%1").arg(++n);
@@ -103,23 +102,37 @@ int32_t LogOff() {
         Bus session(QDBusConnection::SessionBus);
         if (session.Connected()) {
             const SessionManager managers[] = {
-                {"org.gnome.SessionManager", "/org/gnome/SessionManager",
-                 "org.gnome.SessionManager", "Logout", {QVariant::fromValue(1u)}},
+                {"org.gnome.SessionManager",
+                 "/org/gnome/SessionManager",
+                 "org.gnome.SessionManager",
+                 "Logout",
+                 {QVariant::fromValue(1u)}},
                 {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
-                {"org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface", "logout",
+                {"org.kde.ksmserver",
+                 "/KSMServer",
+                 "org.kde.KSMServerInterface",
+                 "logout",
                  {0, 0, 0}},
-                {"org.xfce.SessionManager", "/org/xfce/SessionManager",
-                 "org.xfce.Session.Manager", "Logout", {false, true}},
-                {"org.mate.SessionManager", "/org/mate/SessionManager",
-                 "org.mate.SessionManager", "Logout", {QVariant::fromValue(1u)}},
-                {"org.cinnamon.SessionManager", "/org/cinnamon/SessionManager",
-                 "org.cinnamon.SessionManager", "Logout", {QVariant::fromValue(1u)}},
+                {"org.xfce.SessionManager",
+                 "/org/xfce/SessionManager",
+                 "org.xfce.Session.Manager",
+                 "Logout",
+                 {false, true}},
+                {"org.mate.SessionManager",
+                 "/org/mate/SessionManager",
+                 "org.mate.SessionManager",
+                 "Logout",
+                 {QVariant::fromValue(1u)}},
+                {"org.cinnamon.SessionManager",
+                 "/org/cinnamon/SessionManager",
+                 "org.cinnamon.SessionManager",
+                 "Logout",
+                 {QVariant::fromValue(1u)}},
                 {"org.lxqt.session", "/LXQtSessionManager", "org.lxqt.session", "logout", {}},
             };
             for (const auto& m : managers) {
                 if (!session.HasOwner(QString::fromLatin1(m.Service))) continue;
-                return Ok(session.Call(QString::fromLatin1(m.Service),
-                                       QString::fromLatin1(m.Path),
+                return Ok(session.Call(QString::fromLatin1(m.Service), QString::fromLatin1(m.Path),
                                        QString::fromLatin1(m.Interface),
                                        QString::fromLatin1(m.Method), m.Args))
                            ? 1
@@ -153,12 +166,16 @@ int32_t LogOff() {
 int32_t RequestSessionEnd(int32_t flags) {
     // Force changes how the session ends, not what is asked.
     switch (flags & ~ewx::Force) {
-        case ewx::Logoff: return LogOff();
+        case ewx::Logoff:
+            return LogOff();
         case ewx::Shutdown:
         case ewx::PowerOff:
-        case ewx::Shutdown | ewx::PowerOff: return Logind(QStringLiteral("PowerOff"));
-        case ewx::Reboot: return Logind(QStringLiteral("Reboot"));
-        default: return 0;
+        case ewx::Shutdown | ewx::PowerOff:
+            return Logind(QStringLiteral("PowerOff"));
+        case ewx::Reboot:
+            return Logind(QStringLiteral("Reboot"));
+        default:
+            return 0;
     }
 }
 

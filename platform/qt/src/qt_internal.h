@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QTimer;
-class QLockFile;
+class QSocketNotifier;
 
 namespace platform::qt {
 
@@ -62,14 +62,13 @@ struct Binding {
 };
 
 class Sound;
-class SingleInstance;
 
 }  // namespace platform::qt
 
 namespace platform {
 
 class QtBackend::Impl {
-public:
+  public:
     explicit Impl(QtBackend& owner);
     ~Impl();
 
@@ -80,8 +79,12 @@ public:
     TraceSink trace;
     int menuBarHeight = 19;
     bool iconSet = false;
-    std::unique_ptr<QTimer> deadlineTimer;
+    // The waits' deadline: a timer file on the monotonic clock wakes the
+    // event loop on the microsecond (Qt's timers round to milliseconds).
+    int deadlineFd = -1;
+    std::unique_ptr<QSocketNotifier> deadlineNotifier;
     bool deadlineFired = false;
+    void ArmDeadline(double monotonicSeconds);
     std::unique_ptr<qt::Sound> sound;
 
     double Tppx();
@@ -115,7 +118,8 @@ public:
 
     // The surface image of a form or picture box (null before it is drawn).
     qt::ImagePeer* PeerOf(const Control& c);
-    void SurfaceChanged(const Control& c);
+    // Repaints that part of a surface's image (empty: all of it).
+    void SurfaceChanged(const Control& c, const QRect& imageRect);
     void Trace(std::string_view event, const Control& c, std::u16string_view detail);
     QWidget* DialogParent(const Form* owner);
     bool AnyTopmostShown();

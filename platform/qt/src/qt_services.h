@@ -19,7 +19,7 @@ std::optional<WaveInfo> ReadWaveInfo(const QString& path);
 
 // One sound at a time, as the window system's sound service plays them.
 class Sound {
-public:
+  public:
     Sound();
     ~Sound();
     // The flags of SndPlaySound. A file that cannot be played gives silence.
@@ -27,7 +27,7 @@ public:
     void Stop();
     bool Playing() const;
 
-private:
+  private:
     std::unique_ptr<QSoundEffect> effect_;
 };
 

@@ -13,7 +13,8 @@ namespace {
 
 uint32_t U32(const char* p) {
     return static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8) |
-           (static_cast<uint8_t>(p[2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24);
+           (static_cast<uint8_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24);
 }
 uint16_t U16(const char* p) {
     return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
@@ -63,7 +64,21 @@ Sound::Sound() = default;
 Sound::~Sound() = default;
 
 void Sound::Stop() {
-    if (effect_) effect_->stop();
+    if (!effect_) return;
+    effect_->stop();
+    // Qt Multimedia 6.4 deadlocks at exit when its loader thread is still
+    // reading a sample: let the loading finish first (it takes milliseconds).
+    if (effect_->status() == QSoundEffect::Loading) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(effect_.get(), &QSoundEffect::statusChanged, &loop, [&] {
+            if (effect_->status() != QSoundEffect::Loading) loop.quit();
+        });
+        limit.start(3000);
+        if (effect_->status() == QSoundEffect::Loading) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     effect_.reset();
 }
 

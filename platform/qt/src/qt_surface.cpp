@@ -1,5 +1,6 @@
 #include "qt_surface.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -51,6 +52,8 @@ void ImagePeer::Resize(int width, int height, Color back) {
                         reinterpret_cast<QRgb*>(next.scanLine(y)));
     }
     image_ = std::move(next);
+    shaped_.reset();
+    fonts_.clear();
     width_ = width;
     height_ = height;
     Changed();
@@ -68,8 +71,8 @@ void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_
     for (int y = y0; y < y1; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         for (int x = x0; x < x1; ++x) {
-            line[x] = rop2 == draw_mode::CopyPen ? copy
-                                                 : ToQRgb(ApplyRop2(rop2, rgb, FromQRgb(line[x])));
+            line[x] =
+                rop2 == draw_mode::CopyPen ? copy : ToQRgb(ApplyRop2(rop2, rgb, FromQRgb(line[x])));
         }
     }
 }
@@ -105,14 +108,79 @@ void ImagePeer::FillRect(int left, int top, int right, int bottom, Color rgb, in
     Changed();
 }
 
+ImagePeer::Font& ImagePeer::FontOf(const FontSpec& spec) {
+    for (const auto& f : fonts_)
+        if (f->Spec == spec) return *f;
+    if (fonts_.size() >= 4) fonts_.erase(fonts_.begin());
+    // Plain pixels, as the window system draws into a picture: a not-XOR bar
+    // over the text inverts exactly its glyphs, and drawing stays cheap.
+    QFont font(ToQFont(spec), &image_);
+    font.setStyleStrategy(QFont::NoAntialias);
+    fonts_.push_back(std::unique_ptr<Font>(
+        new Font{spec, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}}));
+    return *fonts_.back();
+}
+
+const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& spec, const QString& text) {
+    if (shaped_ && shaped_->Spec == spec && shaped_->Text == text) return *shaped_;
+    auto s = std::make_unique<Shaped>();
+    s->Spec = spec;
+    s->Text = text;
+    Font& f = FontOf(spec);
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    qreal x = 0;
+    bool simple = f.Raw.isValid();
+    for (qsizetype i = 0; simple && i < text.size(); ++i) {
+        const QChar ch = text[i];
+        auto it = f.Glyphs.find(ch.unicode());
+        if (it == f.Glyphs.end()) {
+            Glyph g;
+            int count = 1;
+            if (!ch.isSurrogate() && f.Raw.glyphIndexesForChars(&ch, 1, &g.Index, &count) &&
+                count == 1 && g.Index != 0) {
+                QPointF advance;
+                f.Raw.advancesForGlyphIndexes(&g.Index, &advance, 1);
+                g.Advance = advance.x();
+            } else {
+                g.Index = 0;
+            }
+            it = f.Glyphs.emplace(ch.unicode(), g).first;
+        }
+        if (it->second.Index == 0) simple = false;
+        indexes << it->second.Index;
+        positions << QPointF(x, f.Raw.ascent());
+        x += it->second.Advance;
+    }
+    if (simple) {
+        s->Run.setRawFont(f.Raw);
+        s->Run.setGlyphIndexes(indexes);
+        s->Run.setPositions(positions);
+        s->Width = qRound(x);
+    } else {
+        s->Layout = std::make_unique<QTextLayout>(text, f.Qt, &image_);
+        QTextOption one;
+        one.setWrapMode(QTextOption::NoWrap);
+        s->Layout->setTextOption(one);
+        s->Layout->beginLayout();
+        QTextLine line = s->Layout->createLine();
+        if (line.isValid()) line.setPosition(QPointF(0, 0));
+        s->Layout->endLayout();
+        s->Width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+    }
+    shaped_ = std::move(s);
+    return *shaped_;
+}
+
 void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& font, Color rgb) {
     {
+        const Shaped& shaped = Shape(font, ToQ(text));
         QPainter p(&image_);
-        const QFont f = ToQFont(font);
-        p.setFont(f);
         p.setPen(ToQColor(rgb));
-        const QFontMetrics fm(f, &image_);
-        p.drawText(QPoint(x, y + fm.ascent()), ToQ(text));
+        if (shaped.Layout)
+            shaped.Layout->draw(&p, QPointF(x, y));
+        else if (!shaped.Text.isEmpty())
+            p.drawGlyphRun(QPointF(x, y), shaped.Run);
     }
     impl_.Trace("text", owner_, text);
     Changed();
@@ -120,11 +188,54 @@ void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& fon
 
 void ImagePeer::MeasureText(std::u16string_view text, const FontSpec& font, int& width,
                             int& height) {
-    const QFontMetrics fm(ToQFont(font), &image_);
-    width = fm.horizontalAdvance(ToQ(text));
-    height = fm.height();
+    width = Shape(font, ToQ(text)).Width;
+    height = FontOf(font).Metrics.height();
 }
 
-void ImagePeer::Changed() { impl_.SurfaceChanged(owner_); }
+void ImagePeer::Changed() {
+    if (presentPending_) return;
+    presentPending_ = true;
+    // After the handler's drawing, before the window is painted.
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) Present();
+        },
+        Qt::QueuedConnection);
+}
+
+void ImagePeer::Present() {
+    presentPending_ = false;
+    if (presented_.size() != image_.size()) {
+        presented_ = image_.copy();
+        impl_.SurfaceChanged(owner_, QRect());
+        return;
+    }
+    // The box around the pixels that changed, in device pixels.
+    int top = -1, bottom = -1, left = image_.width(), right = -1;
+    const int w = image_.width();
+    for (int y = 0; y < image_.height(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        const auto* was = reinterpret_cast<const QRgb*>(presented_.constScanLine(y));
+        if (std::equal(now, now + w, was)) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int l = 0, r = w - 1;
+        while (now[l] == was[l]) ++l;
+        while (now[r] == was[r]) --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (top < 0) return;
+    for (int y = top; y <= bottom; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + left, right - left + 1,
+                    reinterpret_cast<QRgb*>(presented_.scanLine(y)) + left);
+    const QRect device(left, top, right - left + 1, bottom - top + 1);
+    const QRect logical(static_cast<int>(std::floor(device.left() / dpr_)),
+                        static_cast<int>(std::floor(device.top() / dpr_)),
+                        static_cast<int>(std::ceil(device.width() / dpr_)) + 1,
+                        static_cast<int>(std::ceil(device.height() / dpr_)) + 1);
+    impl_.SurfaceChanged(owner_, logical);
+}
 
 }  // namespace platform::qt

@@ -3,14 +3,21 @@
 // stays sharp, and every logical pixel covers its block of device pixels.
 #pragma once
 
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "qt_internal.h"
 
 namespace platform::qt {
 
 class ImagePeer final : public SurfacePeer {
-public:
+  public:
     ImagePeer(QtBackend::Impl& impl, Control& owner, double devicePixelRatio);
     ~ImagePeer() override;
 
@@ -23,20 +30,55 @@ public:
                      int& height) override;
 
     const QImage& Image() const { return image_; }
+    // Puts the changes since the last call on screen: only the pixels that
+    // differ are repainted (a countdown changes a digit or two a second).
+    void Present();
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-private:
+  private:
     int Dev(int logical) const;
     // Logical pixel rectangle, right and bottom excluded, already clipped.
     void Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2);
     void Changed();
+    // The font of a FontSpec at the image's resolution, its metrics and the
+    // glyphs looked up so far; one surface draws in one or two fonts, so the
+    // last few are kept.
+    struct Glyph {
+        quint32 Index = 0;  // 0: not in this face
+        qreal Advance = 0;
+    };
+    struct Font {
+        FontSpec Spec;
+        QFont Qt;
+        QFontMetrics Metrics;
+        QRawFont Raw;
+        std::unordered_map<char16_t, Glyph> Glyphs;
+    };
+    Font& FontOf(const FontSpec& spec);
+    std::vector<std::unique_ptr<Font>> fonts_;
+    // The last text laid out: a window measures a text and then prints it.
+    // Glyphs of the face go side by side by their advances, without
+    // kerning, as the window system writes text; a character the face lacks
+    // takes Qt's full layout with its fallback faces.
+    struct Shaped {
+        FontSpec Spec;
+        QString Text;
+        QGlyphRun Run;                        // when the face has every glyph
+        std::unique_ptr<QTextLayout> Layout;  // otherwise
+        int Width = 0;
+    };
+    const Shaped& Shape(const FontSpec& spec, const QString& text);
+    std::unique_ptr<Shaped> shaped_;
 
     QtBackend::Impl& impl_;
     Control& owner_;
     double dpr_;
     int width_ = 0, height_ = 0;
     QImage image_;
+    QImage presented_;  // the image as last put on screen
+    bool presentPending_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace platform::qt

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include "qt_surface.h"
 
@@ -56,10 +55,13 @@ void FormWindow::changeEvent(QEvent* e) {
 
 void FormWindow::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
-    if (!everShown_) {
-        everShown_ = true;
-        impl_.Trace("shown", form_, {});
-    }
+    Painted();
+}
+
+void FormWindow::Painted() {
+    if (everShown_) return;
+    everShown_ = true;
+    impl_.Trace("shown", form_, {});
 }
 
 // ---------------------------------------------------------------------------
@@ -79,10 +81,27 @@ int SurfaceWidget::Border() const {
 void SurfaceWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const auto& colored = static_cast<const ColoredControl&>(owner_);
-    p.fillRect(e->rect(), ToQColor(ResolveColor(colored.BackColor())));
     const int b = Border();
-    if (ImagePeer* peer = impl_.PeerOf(owner_)) p.drawImage(QPoint(b, b), peer->Image());
-    if (b > 0) qDrawWinPanel(&p, rect(), palette(), true);
+    ImagePeer* peer = impl_.PeerOf(owner_);
+    const QRect image = peer ? QRect(b, b, peer->Width(), peer->Height()) : QRect();
+    if (!image.contains(e->rect()))
+        p.fillRect(e->rect(), ToQColor(ResolveColor(colored.BackColor())));
+    if (peer) p.drawImage(QPoint(b, b), peer->Image());
+    if (b > 0 && !rect().adjusted(b, b, -b, -b).contains(e->rect())) {
+        // The sunken 3-D edge: shadow and dark shadow above and left,
+        // highlight and light below and right (lines: cheaper than polylines).
+        const QPalette& pal = palette();
+        const int w = width(), h = height();
+        p.fillRect(0, 0, w - 1, 1, pal.color(QPalette::Dark));
+        p.fillRect(0, 0, 1, h - 1, pal.color(QPalette::Dark));
+        p.fillRect(1, 1, w - 3, 1, pal.color(QPalette::Shadow));
+        p.fillRect(1, 1, 1, h - 3, pal.color(QPalette::Shadow));
+        p.fillRect(0, h - 1, w, 1, pal.color(QPalette::Light));
+        p.fillRect(w - 1, 0, 1, h, pal.color(QPalette::Light));
+        p.fillRect(1, h - 2, w - 2, 1, pal.color(QPalette::Midlight));
+        p.fillRect(w - 2, 1, 1, h - 2, pal.color(QPalette::Midlight));
+    }
+    if (owner_.Kind() == ControlKind::Form) static_cast<FormWindow*>(parentWidget())->Painted();
     impl_.Trace("paint", owner_, {});
 }
 

@@ -17,7 +17,7 @@ namespace platform::qt {
 
 // A form's top-level window: the menu bar and the client area below it.
 class FormWindow final : public QWidget {
-public:
+  public:
     FormWindow(QtBackend::Impl& impl, Form& form);
     Form& ModelForm() const { return form_; }
     QMenuBar* MenuBar() const { return menuBar_; }
@@ -25,77 +25,77 @@ public:
     void EnsureMenuBar();
     // Sets the window from the model; native reports meanwhile are ours.
     void Applying(const std::function<void()>& change);
-    bool EverShown() const { return everShown_; }
+    // The window reached the screen (its frame or its client area painted).
+    void Painted();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     QtBackend::Impl& impl_;
     Form& form_;
     QMenuBar* menuBar_ = nullptr;
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;
     bool everShown_ = false;
-    friend class SurfaceWidget;
 };
 
 // The inside of a form or picture box: its backing image, and for a picture
 // box with a border the sunken frame around it.
 class SurfaceWidget final : public QWidget {
-public:
+  public:
     SurfaceWidget(QtBackend::Impl& impl, Control& owner, QWidget* parent);
     int Border() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     QtBackend::Impl& impl_;
     Control& owner_;
 };
 
 class ClickLabel final : public QLabel {
-public:
+  public:
     ClickLabel(std::function<void()> click, QWidget* parent)
         : QLabel(parent), click_(std::move(click)) {}
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     std::function<void()> click_;
 };
 
 // Check and option buttons keep the model's state when clicked.
 class ModelCheckBox final : public QCheckBox {
-public:
+  public:
     using QCheckBox::QCheckBox;
 
-protected:
+  protected:
     void nextCheckState() override {}
 };
 
 class ModelRadioButton final : public QRadioButton {
-public:
+  public:
     using QRadioButton::QRadioButton;
 
-protected:
+  protected:
     void nextCheckState() override {}
 };
 
 class LineWidget final : public QWidget {
-public:
+  public:
     explicit LineWidget(QWidget* parent);
     void Set(int x1, int y1, int x2, int y2, QColor color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     QPoint a_, b_;
     QColor color_;
 };

@@ -23,7 +23,7 @@ class QWidget;
 namespace platform {
 
 class QtBackend final : public Backend {
-public:
+  public:
     QtBackend();
     ~QtBackend() override;
     QtBackend(const QtBackend&) = delete;
@@ -41,8 +41,7 @@ public:
     FrameInsets FrameOf(const Form& form) override;
     Color SystemColor(int index) override;
 
-    int32_t MessageBox(std::u16string_view text, int32_t style,
-                       std::u16string_view title) override;
+    int32_t MessageBox(std::u16string_view text, int32_t style, std::u16string_view title) override;
     bool PlaySound(std::u16string_view name, uint32_t flags) override;
     int32_t ExitWindows(int32_t flags) override;
     std::u16string FileDialog(const FileDialogRequest& request) override;
@@ -63,7 +62,7 @@ public:
 
     class Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
