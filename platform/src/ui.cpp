@@ -620,6 +620,14 @@ void Form::ApplyDesign(const LayoutEntry& e) {
     windowState_ = static_cast<WinState>(state);
     topmost_ = false;
     icon_ = e.Icon.value_or(u"");
+    // A design size is the inner area the controls were laid out in; the
+    // form's own width and height include its frame, caption and menu bar.
+    if (Backend* b = CurrentBackend()) {
+        const FrameInsets f = b->FrameOf(*this);
+        const ScreenInfo screen = b->Screen();
+        width_ += (f.Left + f.Right) * screen.TwipsPerPixelX;
+        height_ += (f.Top + f.Bottom) * screen.TwipsPerPixelY;
+    }
     SetAutoRedraw(e.AutoRedraw.value_or(false));
     ResetSurface();
 }

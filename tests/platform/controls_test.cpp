@@ -198,8 +198,8 @@ TEST(FormLife, StartUpPositionCentresOnEachLoad) {
     headless::Session s;  // 1024 x 768 pixels at 15 twips
     Form f(ParseLayout("form F place=0,0,3990,2070 startup=screen\n", "t"));
     f.Show();
-    EXPECT_EQ(f.Left(), (15360 - 3990) / 2);
-    EXPECT_EQ(f.Top(), (11520 - 2070) / 2);
+    EXPECT_EQ(f.Left(), (15360 - f.Width()) / 2);
+    EXPECT_EQ(f.Top(), (11520 - f.Height()) / 2);
     f.SetLeft(0);
     f.Hide();
     f.Show();  // not reloaded: stays where it was put

@@ -112,8 +112,12 @@ TEST(WindowLayouts, MatchTheDesign) {
     headless::Session s;
     Form main(u"FrmMain");
     EXPECT_EQ(main.Caption(), u"Yudetama Timer");
-    EXPECT_EQ(main.Width(), 4110);
-    EXPECT_EQ(main.Height(), 7860);
+    // The design size is the inner area; the window adds its frame, caption
+    // and menu bar (3 + 18 + 19 + 3 pixels high, 3 + 3 wide, at 15 twips).
+    EXPECT_EQ(main.ScaleWidth(), 4110);
+    EXPECT_EQ(main.ScaleHeight(), 7860);
+    EXPECT_EQ(main.Width(), 4110 + 6 * 15);
+    EXPECT_EQ(main.Height(), 7860 + 43 * 15);
     EXPECT_EQ(main.Icon(), u"icon/yudetama.ico");
     EXPECT_FALSE(main.MinButton());
     EXPECT_FALSE(main.MaxButton());
@@ -160,8 +164,8 @@ TEST(WindowLayouts, MatchTheDesign) {
     Form countdownWindow(u"FrmTimeMsg");
     EXPECT_EQ(countdownWindow.Caption(), u"カウントダウン開始！");
     EXPECT_FALSE(countdownWindow.ControlBox());
-    EXPECT_EQ(countdownWindow.Width(), 3990);
-    EXPECT_EQ(countdownWindow.Height(), 2070);
+    EXPECT_EQ(countdownWindow.ScaleWidth(), 3990);
+    EXPECT_EQ(countdownWindow.ScaleHeight(), 2070);
     auto& picTime = countdownWindow.Get<PictureBox>(u"PicTime");
     EXPECT_EQ(picTime.ForeColor(), sys_color::Highlight);
     EXPECT_EQ(picTime.Font().Size, 36);

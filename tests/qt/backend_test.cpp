@@ -73,10 +73,11 @@ TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesAndLooks) {
     auto* window = Native(f);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("プローブ"));
-    // 15 twips a pixel; the frame's border and caption lie outside the widget.
+    // 15 twips a pixel; the design size is the inner area, and the widget
+    // holds it and the menu bar, while border and caption lie outside.
     const FrameInsets in = backend_->FrameOf(f);
-    EXPECT_EQ(window->width(), 274 - in.Left - in.Right);
-    EXPECT_EQ(window->height(), 200 - in.Top - in.Bottom + (in.Top - 21));
+    EXPECT_EQ(window->width(), 274);
+    EXPECT_EQ(window->height(), 200 + (in.Top - 21));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed border";
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
