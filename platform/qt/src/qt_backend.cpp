@@ -58,11 +58,11 @@ void InstallFontSubstitutes() {
         QFont::insertSubstitutions(ToQ(face), {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"});
 }
 
-QFont ToQFont(const FontSpec& spec) {
-    QFont f(ToQ(spec.Name));
-    f.setPointSizeF(spec.Size > 0 ? spec.Size : 9);
-    f.setBold(spec.Bold);
-    f.setItalic(spec.Italic);
+QFont ToQFont(const FontSpec& wanted) {
+    QFont f(ToQ(wanted.Name));
+    f.setPointSizeF(wanted.Size > 0 ? wanted.Size : 9);
+    f.setBold(wanted.Bold);
+    f.setItalic(wanted.Italic);
     return f;
 }
 

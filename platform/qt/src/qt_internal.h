@@ -40,7 +40,7 @@ inline Color FromQColor(const QColor& c) {
 }
 
 // The font of a FontSpec; Windows Japanese faces map to installed ones.
-QFont ToQFont(const FontSpec& spec);
+QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
 

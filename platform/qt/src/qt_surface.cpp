@@ -108,25 +108,25 @@ void ImagePeer::FillRect(int left, int top, int right, int bottom, Color rgb, in
     Changed();
 }
 
-ImagePeer::Font& ImagePeer::FontOf(const FontSpec& spec) {
+ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
     for (const auto& f : fonts_)
-        if (f->Spec == spec) return *f;
+        if (f->Wanted == wanted) return *f;
     if (fonts_.size() >= 4) fonts_.erase(fonts_.begin());
     // Plain pixels, as the window system draws into a picture: a not-XOR bar
     // over the text inverts exactly its glyphs, and drawing stays cheap.
-    QFont font(ToQFont(spec), &image_);
+    QFont font(ToQFont(wanted), &image_);
     font.setStyleStrategy(QFont::NoAntialias);
     fonts_.push_back(std::unique_ptr<Font>(
-        new Font{spec, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}}));
+        new Font{wanted, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}}));
     return *fonts_.back();
 }
 
-const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& spec, const QString& text) {
-    if (shaped_ && shaped_->Spec == spec && shaped_->Text == text) return *shaped_;
+const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString& text) {
+    if (shaped_ && shaped_->Wanted == wanted && shaped_->Text == text) return *shaped_;
     auto s = std::make_unique<Shaped>();
-    s->Spec = spec;
+    s->Wanted = wanted;
     s->Text = text;
-    Font& f = FontOf(spec);
+    Font& f = FontOf(wanted);
     QList<quint32> indexes;
     QList<QPointF> positions;
     qreal x = 0;

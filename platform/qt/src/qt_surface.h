@@ -49,26 +49,26 @@ class ImagePeer final : public SurfacePeer {
         qreal Advance = 0;
     };
     struct Font {
-        FontSpec Spec;
+        FontSpec Wanted;
         QFont Qt;
         QFontMetrics Metrics;
         QRawFont Raw;
         std::unordered_map<char16_t, Glyph> Glyphs;
     };
-    Font& FontOf(const FontSpec& spec);
+    Font& FontOf(const FontSpec& wanted);
     std::vector<std::unique_ptr<Font>> fonts_;
     // The last text laid out: a window measures a text and then prints it.
     // Glyphs of the face go side by side by their advances, without
     // kerning, as the window system writes text; a character the face lacks
     // takes Qt's full layout with its fallback faces.
     struct Shaped {
-        FontSpec Spec;
+        FontSpec Wanted;
         QString Text;
         QGlyphRun Run;                        // when the face has every glyph
         std::unique_ptr<QTextLayout> Layout;  // otherwise
         int Width = 0;
     };
-    const Shaped& Shape(const FontSpec& spec, const QString& text);
+    const Shaped& Shape(const FontSpec& wanted, const QString& text);
     std::unique_ptr<Shaped> shaped_;
 
     QtBackend::Impl& impl_;
