@@ -149,24 +149,8 @@ class RasterPeer : public SurfacePeer {
         // first brought near the image along the line.
         double ax = x1, ay = y1, bx = x2, by = y2;
         if (!ClipToNear(ax, ay, bx, by)) return;
-        const int64_t sx0 = std::llround(ax), sy0 = std::llround(ay);
-        const int64_t ex = std::llround(bx), ey = std::llround(by);
-        const int64_t dx = std::abs(ex - sx0), dy = -std::abs(ey - sy0);
-        const int sx = sx0 < ex ? 1 : -1, sy = sy0 < ey ? 1 : -1;
-        int64_t err = dx + dy, x = sx0, y = sy0;
-        for (;;) {
-            Put(x, y, rgb, rop2);
-            if (x == ex && y == ey) break;
-            const int64_t e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        ForEachLinePixel(std::llround(ax), std::llround(ay), std::llround(bx), std::llround(by),
+                         [&](int64_t x, int64_t y) { Put(x, y, rgb, rop2); });
     }
     void FillRect(int left, int top, int right, int bottom, Color rgb, int32_t rop2) override {
         log_.push_back({"box", left, top, right, bottom, rgb, rop2, {}});

@@ -136,4 +136,27 @@ Color ClassicSystemColor(int index);
 // A drawing mode applied to one pixel: the result of pen `pen` over `dst`.
 Color ApplyRop2(int32_t rop2, Color pen, Color dst);
 
+// Visits the pixels of a line from (x1, y1) to (x2, y2), both ends included,
+// each pixel once (so that not-XOR drawing stays exact).
+template <typename Plot>
+void ForEachLinePixel(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Plot&& plot) {
+    const int64_t dx = x1 < x2 ? x2 - x1 : x1 - x2;
+    const int64_t dy = -(y1 < y2 ? y2 - y1 : y1 - y2);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int64_t err = dx + dy;
+    for (int64_t x = x1, y = y1;;) {
+        plot(x, y);
+        if (x == x2 && y == y2) break;
+        const int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 }  // namespace platform

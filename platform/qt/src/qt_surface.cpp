@@ -78,23 +78,10 @@ void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_
 }
 
 void ImagePeer::Line(int x1, int y1, int x2, int y2, Color rgb, int32_t rop2) {
-    // Bresenham, both ends included; each pixel once, so not-XOR stays exact.
-    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (int x = x1, y = y1;;) {
+    ForEachLinePixel(x1, y1, x2, y2, [&](int64_t x64, int64_t y64) {
+        const int x = static_cast<int>(x64), y = static_cast<int>(y64);
         if (x >= 0 && y >= 0 && x < width_ && y < height_) Fill(x, y, x + 1, y + 1, rgb, rop2);
-        if (x == x2 && y == y2) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    });
     Changed();
 }
 
