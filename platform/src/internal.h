@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/codepage.h"
 #include "platform/system.h"
 
 namespace platform::detail {
 
-std::u16string Utf8ToUtf16(std::string_view s);
+inline std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8(s); }
 // HH:MM:SS of a time of day in seconds (the fraction cut off).
 std::u16string ClockText(double secondsSinceMidnight);
-std::string Utf16ToUtf8(std::u16string_view s);
+inline std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
 
 // The real system's answers, behind the backend and the test overrides.
 CivilDate SystemToday();

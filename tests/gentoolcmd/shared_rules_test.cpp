@@ -120,6 +120,16 @@ TEST(CodePageTest, LookAlikesAreRefusedAlikeOnEveryPlatform) {
     EXPECT_EQ(detail::ByteWidth(u'～'), 2);
 }
 
+TEST(CodePageTest, Utf8BothWaysRefusesWhatIsNoCharacter) {
+    EXPECT_EQ(platform::ToUtf8(u"aあ\U0001F95A"), "a\xE3\x81\x82\xF0\x9F\xA5\x9A");
+    EXPECT_EQ(platform::FromUtf8("a\xE3\x81\x82\xF0\x9F\xA5\x9A"), u"aあ\U0001F95A");
+    EXPECT_EQ(platform::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+    // An overlong "/", an encoded surrogate and a cut-off character.
+    EXPECT_EQ(platform::FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(platform::FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(platform::FromUtf8("\xE3\x81"), u"\uFFFD\uFFFD");
+}
+
 TEST(CurrencyTest, FourDecimalPlaces) {
     EXPECT_EQ(Currency(12.5).Raw(), 125000);
     EXPECT_EQ(Currency(-0.00005).Raw(), 0);  // halves to even

@@ -13,4 +13,10 @@ std::string ToAnsi(std::u16string_view text);
 // character (which one is the platform's).
 std::u16string FromAnsi(std::string_view bytes);
 
+// UTF-16 <-> UTF-8, for native file names and text files. A lone surrogate,
+// and a byte that is no part of a valid UTF-8 character (overlong forms,
+// surrogates, values past U+10FFFF), become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view bytes);
+
 }  // namespace platform
