@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/backend.h"
 #include "platform/system.h"
 #include "timer/main_window/frm_main.h"
 #include "win32_tour.h"
@@ -38,6 +39,11 @@ std::string Utf8(std::u16string_view s) {
 // Every visible child with Japanese text is drawn: its area has ink, and its
 // font has a glyph for every character (no boxes).
 void ExpectJapaneseDrawn(HWND window) {
+    // What the window shows once its paint has reached the screen: native
+    // messages only, so that no handler of the program runs meanwhile.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (DWORD until = GetTickCount() + 300; GetTickCount() < until; Sleep(10))
+        platform::RequireBackend().PumpNative();
     const win32_test::Pixels shot = win32_test::Capture(window);
     RECT client;
     GetClientRect(window, &client);
@@ -215,6 +221,12 @@ TEST(TimerProgram, AloneInAnEmptyFolderStartsAndASecondCopyEndsAtOnce) {
     const auto built = std::filesystem::path(self).parent_path().parent_path().parent_path() /
                        L"timer" / L"app" / L"yudetama-timer.exe";
     ASSERT_TRUE(std::filesystem::exists(built)) << built.string();
+    // The claim lasts as long as the process that made it: a walk earlier in
+    // this process would turn the first copy away.
+    if (HANDLE held = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\YudetamaTimer")) {
+        CloseHandle(held);
+        GTEST_SKIP() << "this process holds the single-instance claim; run the test alone";
+    }
     const auto folder = FreshFolder(L"yt-win32-alone");
     const auto exe = folder / L"yudetama-timer.exe";
     std::filesystem::copy_file(built, exe);

@@ -54,7 +54,8 @@ struct Binding {
     std::wstring toolTipText;  // the text the tooltip holds
 };
 
-// Reads the bytes of a picture file under resources/ (or an absolute path).
+// The bytes of a picture: one of the program's resources (a relative name)
+// or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
 // An icon of about that size from the bytes of an .ico file; null if none.
 HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/layout.h"
+#include "platform/resources.h"
 
 namespace platform::win32 {
 
@@ -142,25 +142,19 @@ void DibPeer::Paint(HDC target, int x, int y, const RECT& clip) {
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> ReadPictureFile(std::u16string_view path) {
-    namespace fs = std::filesystem;
     if (path.empty()) return std::nullopt;
-    fs::path p{std::u16string(path)};
-    std::vector<fs::path> candidates;
-    if (p.is_absolute()) {
-        candidates.push_back(p);
-    } else if (const auto res = ResourcesFolder()) {
-        // A bare name is one of the resources (pictures sit in icon/).
-        candidates.push_back(*res / p);
-        candidates.push_back(*res / "icon" / p);
+    const std::filesystem::path p{std::u16string(path)};
+    // A relative name is one of the program's own resources.
+    if (p.is_relative()) {
+        const auto bytes = EmbeddedResource(p.generic_string());
+        if (!bytes) return std::nullopt;
+        return std::string(*bytes);
     }
-    for (const auto& c : candidates) {
-        std::ifstream in(c, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    return std::nullopt;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy) {
@@ -277,9 +271,6 @@ HICON Win32Backend::Impl::Icon(std::u16string_view path, int cx, int cy) {
     HICON icon = nullptr;
     if (const auto bytes = win32::ReadPictureFile(path))
         icon = win32::IconFromIcoBytes(*bytes, cx, cy);
-    // The program's own icon, which the .exe carries.
-    if (!icon && path.size() >= 12 && path.substr(path.size() - 12) == u"yudetama.ico")
-        icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, cx, cy, 0));
     icons[key] = icon;
     return icon;
 }
