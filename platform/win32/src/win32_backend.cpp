@@ -181,7 +181,10 @@ void Win32Backend::Impl::Trace(std::string_view event, const Control& c,
                                std::u16string_view detail) {
     if (!trace) return;
     std::u16string subject = c.Parent().Name();
-    if (&c != &c.Parent()) subject += u"." + c.FullName();
+    if (&c != &c.Parent()) {
+        subject += u'.';
+        subject += c.FullName();
+    }
     trace(event, subject, detail);
 }
 
@@ -955,6 +958,10 @@ LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp,
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
+        case WM_DISPLAYCHANGE:
+        case WM_DPICHANGED:
+            screen.reset();
+            break;
         default:
             break;
     }
@@ -1127,11 +1134,15 @@ Color Win32Backend::SystemColor(int index) {
 }
 
 ScreenInfo Win32Backend::Screen() {
+    // Asked for every length the layer turns into pixels, and the system's
+    // answer can take milliseconds: kept until the display changes.
+    if (impl_->screen) return *impl_->screen;
     ScreenInfo s;
     s.WidthPixels = GetSystemMetrics(SM_CXSCREEN);
     s.HeightPixels = GetSystemMetrics(SM_CYSCREEN);
     const UINT dpi = GetDpiForSystem();
     if (dpi > 0) s.TwipsPerPixelX = s.TwipsPerPixelY = 1440.0 / dpi;
+    impl_->screen = s;
     return s;
 }
 

@@ -80,6 +80,7 @@ class Win32Backend::Impl {
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
     bool comStarted = false;
+    std::optional<ScreenInfo> screen;  // until the display changes
     std::map<Color, HBRUSH> brushes;
     std::map<std::wstring, HFONT> fonts;
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face

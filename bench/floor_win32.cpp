@@ -1,0 +1,78 @@
+// The floor for the Windows figures: the least a Win32 program under the
+// same system does for the same job, measured in the same run.
+//
+//     yudetama-floor.exe idle    a minimised window waiting for input
+//     yudetama-floor.exe count   a window drawing the time of day in large
+//                                digits at each whole second
+#include <windows.h>
+
+#include <cmath>
+#include <cwchar>
+
+namespace {
+
+HFONT g_font = nullptr;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            SYSTEMTIME t;
+            GetLocalTime(&t);
+            wchar_t text[16];
+            std::swprintf(text, 16, L"%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+            SelectObject(dc, g_font);
+            DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
+    const bool count = args && std::wcscmp(args, L"count") == 0;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"YudetamaFloor";
+    RegisterClassW(&wc);
+    g_font = CreateFontW(-48, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"");
+    HWND hwnd = CreateWindowW(L"YudetamaFloor", L"floor", WS_OVERLAPPEDWINDOW, 100, 100, 300, 120,
+                              nullptr, nullptr, instance, nullptr);
+    ShowWindow(hwnd, count ? SW_SHOWNORMAL : SW_SHOWMINIMIZED);
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    for (;;) {
+        DWORD n = 0;
+        if (count) {
+            // The next whole second.
+            FILETIME ft;
+            GetSystemTimePreciseAsFileTime(&ft);
+            const ULONGLONG now =
+                (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+            LARGE_INTEGER due;
+            due.QuadPart = -static_cast<LONGLONG>(10000000 - now % 10000000);
+            SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+            n = 1;
+        }
+        const DWORD r =
+            MsgWaitForMultipleObjectsEx(n, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (n && r == WAIT_OBJECT_0) InvalidateRect(hwnd, nullptr, FALSE);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return 0;
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+}
