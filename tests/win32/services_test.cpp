@@ -114,25 +114,13 @@ TEST_F(ServicesTest, SoundStopsOnAnEmptyName) {
     EXPECT_TRUE(SndPlaySound(u"", snd::Async));
 }
 
-TEST_F(ServicesTest, CancelledFileDialogGivesAnEmptyPath) {
+TEST_F(ServicesTest, CancelledDialogsGiveAnEmptyPath) {
     Form f(ParseLayout(kSmall, "small"));
     f.Show();
     struct Cancel {
         static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
             // The dialog is the thread's only one.
-            HWND box = nullptr;
-            EnumThreadWindows(
-                GetCurrentThreadId(),
-                [](HWND h, LPARAM lp) -> BOOL {
-                    wchar_t cls[32];
-                    GetClassNameW(h, cls, 32);
-                    if (IsWindowVisible(h) && lstrcmpW(cls, L"#32770") == 0) {
-                        *reinterpret_cast<HWND*>(lp) = h;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&box));
+            HWND box = win32_test::AnyDialog();
             if (!box) return;
             KillTimer(nullptr, id);
             PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
@@ -142,6 +130,11 @@ TEST_F(ServicesTest, CancelledFileDialogGivesAnEmptyPath) {
     const std::u16string filter =
         std::u16string(u"ｻｳﾝﾄﾞﾌｧｲﾙ (*.wav)\0*.wav\0すべてのﾌｧｲﾙ (*.*)\0*.*", 38);
     EXPECT_EQ(gentoolcmd::ShowOpenFile(f, filter, ProgramFolder()), u"");
+    SetTimer(nullptr, 0, 50, Cancel::Tick);
+    EXPECT_EQ(gentoolcmd::ShowSaveFile(f, filter, ProgramFolder()), u"");
+    SetTimer(nullptr, 0, 50, Cancel::Tick);
+    EXPECT_EQ(gentoolcmd::SelectFolder(f, 0), u"");
+    EXPECT_TRUE(IsWindowEnabled(Native(f))) << "the form takes input again";
 }
 
 TEST_F(ServicesTest, NoInputMethodReadingGivesAnEmptyText) {

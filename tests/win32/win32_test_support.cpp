@@ -99,6 +99,21 @@ HWND FindBox(std::u16string_view text) {
     return s.found;
 }
 
+HWND AnyDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            wchar_t cls[32];
+            GetClassNameW(h, cls, 32);
+            if (!IsWindowVisible(h) || lstrcmpW(cls, L"#32770") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(lp) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void Press(HWND box, int button) {
     // As a click on the button: the box's own procedure ends it.
     if (HWND b = GetDlgItem(box, button))

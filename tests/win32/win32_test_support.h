@@ -38,6 +38,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // A visible message box of this thread whose text is `text`; null if none.
 HWND FindBox(std::u16string_view text);
+// A visible dialog of this thread (a box or a common dialog); null if none.
+HWND AnyDialog();
 // Presses a message box's button (IDOK, IDYES, ...).
 void Press(HWND box, int button);
 // Once a message box with `text` is up (within the time-out), presses

@@ -40,31 +40,12 @@ void Click(platform::Win32Backend& b, const platform::Control& c) {
     SendMessageW(Handle(b, c), BM_CLICK, 0, 0);
 }
 
-HWND AnyBox() {
-    struct S {
-        HWND found = nullptr;
-    } s;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            wchar_t cls[32];
-            GetClassNameW(h, cls, 32);
-            if (IsWindowVisible(h) && lstrcmpW(cls, L"#32770") == 0) {
-                reinterpret_cast<S*>(lp)->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     Tour& t = *g_tour;
     if (t.ended) return;
     if (!t.failure.empty()) {
         // Unwind: close whatever box holds the program, then end it.
-        if (HWND box = AnyBox()) PostMessageW(box, WM_CLOSE, 0, 0);
+        if (HWND box = AnyDialog()) PostMessageW(box, WM_CLOSE, 0, 0);
         platform::PostInput([] { platform::End(); });
         return;
     }
@@ -137,7 +118,7 @@ std::string RunTimerTour(platform::Win32Backend& b, timer::FrmMain& frm,
         {"the cancel message", [&] { return FindBox(cancelled) != nullptr; },
          [&] { Press(FindBox(cancelled), IDOK); }},
         {"the main window is back",
-         [&] { return Shown(b, u"FrmMain") && !IsIconic(mainWindow()) && !AnyBox(); },
+         [&] { return Shown(b, u"FrmMain") && !IsIconic(mainWindow()) && !AnyDialog(); },
          [&] {
              stop("suspended", u"FrmMain");
              Click(b, frm.CmdOmake);
@@ -157,7 +138,7 @@ std::string RunTimerTour(platform::Win32Backend& b, timer::FrmMain& frm,
              stop("noodle", u"FrmMain");
              Press(FindBox(served), IDOK);
          }},
-        {"the run is over", [&] { return frm.CmdGo.Caption() == u"ＧＯ！" && !AnyBox(); },
+        {"the run is over", [&] { return frm.CmdGo.Caption() == u"ＧＯ！" && !AnyDialog(); },
          [&] {
              PostMessageW(mainWindow(), WM_COMMAND,
                           MAKEWPARAM(MenuCommand(mainWindow(), u"ﾊﾞｰｼﾞｮﾝ情報(&V)"), 0), 0);

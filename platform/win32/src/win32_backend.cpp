@@ -124,8 +124,16 @@ Win32Backend::Impl::Impl(Win32Backend& o) : owner(o), instance(GetModuleHandleW(
         CreateWaitableTimerExW(nullptr, nullptr, 0x2 /* HIGH_RESOLUTION */, TIMER_ALL_ACCESS);
     if (!waitTimer) waitTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     if (!waitTimer) throw std::runtime_error("no timer for the event loop's waits");
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    comStarted = SUCCEEDED(hr);
+}
+
+void Win32Backend::Impl::StartCom() {
+    // Only the folder dialog needs it: started on its first use, which keeps
+    // its libraries out of a program that never asks.
+    if (comTried) return;
+    comTried = true;
+    auto* start = win32::SystemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    comStarted =
+        start && SUCCEEDED(start(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
 }
 
 Win32Backend::Impl::~Impl() {
@@ -136,7 +144,10 @@ Win32Backend::Impl::~Impl() {
     for (auto& [key, icon] : icons)
         if (icon) DestroyIcon(icon);
     CloseHandle(waitTimer);
-    if (comStarted) CoUninitialize();
+    if (comStarted)
+        if (auto* stop =
+                win32::SystemFunction<decltype(CoUninitialize)>(L"ole32.dll", "CoUninitialize"))
+            stop();
 }
 
 double Win32Backend::Impl::Tppx() { return owner.Screen().TwipsPerPixelX; }
@@ -523,6 +534,9 @@ void Win32Backend::Impl::SyncValue(Control& c) {
                          v == 1 ? BST_CHECKED : (v == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
             break;
         }
+        case ControlKind::TextBox:
+            SendMessageW(b->hwnd, EM_SETREADONLY, static_cast<TextBox&>(c).Locked(), 0);
+            break;
         case ControlKind::OptionButton:
             SendMessageW(b->hwnd, BM_SETCHECK,
                          static_cast<OptionButton&>(c).Value() ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -54,6 +54,14 @@ struct Binding {
     std::wstring toolTipText;  // the text the tooltip holds
 };
 
+// A function of a system library loaded on first use: the dialogs' and COM's
+// libraries stay out of a program that never opens a dialog. Null if missing.
+FARPROC SystemFunction(const wchar_t* library, const char* name);
+template <typename F>
+F* SystemFunction(const wchar_t* library, const char* name) {
+    return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
+}
+
 // The bytes of a picture: one of the program's resources (a relative name)
 // or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
@@ -79,7 +87,8 @@ class Win32Backend::Impl {
     ExitRequest exitRequest;
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
-    bool comStarted = false;
+    bool comTried = false, comStarted = false;
+    void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
     std::map<Color, HBRUSH> brushes;
     std::map<std::wstring, HFONT> fonts;

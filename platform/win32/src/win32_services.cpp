@@ -8,6 +8,18 @@
 
 namespace platform {
 
+namespace win32 {
+
+FARPROC SystemFunction(const wchar_t* library, const char* name) {
+    // From the system folder only, never from beside the program.
+    HMODULE module = GetModuleHandleW(library);
+    if (!module) module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+}  // namespace win32
+
+using win32::SystemFunction;
 using win32::U;
 using win32::W;
 
@@ -96,12 +108,14 @@ std::u16string Win32Backend::FileDialog(const FileDialogRequest& request) {
     ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.Flags = request.Flags;
-    const BOOL ok = request.Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    if (!ok) return {};
+    auto* ask = SystemFunction<decltype(GetOpenFileNameW)>(
+        L"comdlg32.dll", request.Save ? "GetSaveFileNameW" : "GetOpenFileNameW");
+    if (!ask || !ask(&ofn)) return {};
     return U(file.c_str());
 }
 
 std::u16string Win32Backend::FolderDialog(const Form* owner, std::u16string_view title) {
+    impl_->StartCom();
     HWND ownerHwnd = impl_->DialogOwner(owner);
     OthersDisabled others(*impl_, ownerHwnd);
     const std::wstring text = W(title);
@@ -109,13 +123,18 @@ std::u16string Win32Backend::FolderDialog(const Form* owner, std::u16string_view
     bi.hwndOwner = ownerHwnd;
     bi.lpszTitle = text.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi);
+    auto* browse =
+        SystemFunction<decltype(SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
+    auto* pathOf =
+        SystemFunction<decltype(SHGetPathFromIDListEx)>(L"shell32.dll", "SHGetPathFromIDListEx");
+    auto* release = SystemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+    if (!browse || !pathOf || !release) return {};
+    PIDLIST_ABSOLUTE item = browse(&bi);
     if (!item) return {};
     // Room for long paths: the caller refuses what is too long for it.
     std::wstring path(32768, L'\0');
-    const BOOL ok =
-        SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
-    CoTaskMemFree(item);
+    const BOOL ok = pathOf(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+    release(item);
     return ok ? U(path.c_str()) : std::u16string();
 }
 
