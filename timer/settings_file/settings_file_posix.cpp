@@ -9,45 +9,16 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "shared/descriptor_posix.h"
 #include "timer/settings_file/settings_file_io.h"
 
 namespace timer::settings_file::detail {
 namespace {
 
+using gentoolcmd::detail::Descriptor;
+
 constexpr int kMaxLinkHops = 40;
 constexpr int kNameTries = 100;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    // Closes now, for the error a close can report.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t cut = path.rfind('/');
@@ -132,7 +103,7 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
     }
     Descriptor out(raw);
     if (!out.ok()) return false;
-    bool done = WriteAll(out.get(), bytes);
+    bool done = gentoolcmd::detail::WriteAll(out.get(), bytes.data(), bytes.size());
     if (done && replacing) {
         // Owner and group as before where we may give them; the bits always.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
