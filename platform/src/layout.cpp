@@ -276,7 +276,7 @@ std::optional<std::filesystem::path>& FolderOverride() {
 std::vector<std::filesystem::path> LayoutFolders() {
     std::vector<std::filesystem::path> out;
     if (FolderOverride()) out.push_back(*FolderOverride());
-    const std::filesystem::path exe(detail::SystemProgramFolder());
+    const std::filesystem::path exe = detail::NativePath(detail::SystemProgramFolder());
     out.push_back(exe / "layouts");
     out.push_back(exe / "resources" / "layouts");
     out.push_back(exe.parent_path() / "resources" / "layouts");

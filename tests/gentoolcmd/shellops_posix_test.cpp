@@ -347,5 +347,21 @@ TEST_F(ShellTest, NamesUpToTheLimitAreCopiedAndTrashed) {
     EXPECT_TRUE(s.MessageBoxes().empty());
 }
 
+// Names that are no UTF-8 (Latin-1, as an old archive leaves them) are
+// found, copied and trashed under their own bytes.
+TEST_F(ShellTest, NamesThatAreNoUtf8KeepTheirBytes) {
+    const std::string folder = "caf\xE9", name = "r\xE9sum\xE9.txt";
+    WriteFile(t / folder / name, "latin");
+    EXPECT_TRUE(ExistFile(In(folder + "/" + name)));
+    std::u16string from = In(folder);
+    EXPECT_EQ(Copy(frm, 0, from, In("dest")), 1);
+    EXPECT_EQ(ReadFile(t / "dest" / folder / name), "latin");
+    EXPECT_EQ(Trash(frm, 1, false, In(folder + "/" + name)), 1);
+    ASSERT_EQ(TrashedNames(), (std::vector<std::string>{name}));
+    EXPECT_NE(TrashInfo(name).find("/caf%E9/r%E9sum%E9.txt\n"), std::string::npos)
+        << TrashInfo(name);
+    EXPECT_TRUE(s.MessageBoxes().empty());
+}
+
 }  // namespace
 }  // namespace gentoolcmd

@@ -10,11 +10,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "platform/headless.h"
+#include "platform/pump.h"
+#include "timer/main_window/frm_main.h"
 #include "timer/settings_file/settings_file.h"
 #include "timer/timer_test_support.h"
 
@@ -160,6 +166,31 @@ TEST_F(SettingsFilePosix, AKillDuringASaveLeavesAWholeOldOrNewFile) {
         const std::string now = folder_.ReadBytes(u"Yudetama Timer.Ini");
         ASSERT_TRUE(now == textA || now == textB) << "round " << round << ": " << now.size();
     }
+}
+
+// A program folder whose name is not UTF-8 (Latin-1 "café"): the settings
+// are read from it and saved back into it, not into a look-alike.
+TEST(ProgramFolderPosix, AFolderNameThatIsNoUtf8KeepsItsSettings) {
+    using platform::headless::Action;
+    test::TempFolder base;
+    const std::string folder = platform::ToUtf8(base.Path()) + "/Timer caf\xE9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/Yudetama Timer.Ini";
+    { std::ofstream(file, std::ios::binary) << "UserName: ABC\r\nStart   : 0\r\n"; }
+
+    platform::headless::Session s;
+    s.SetProgramFolder(platform::FromUtf8(folder));
+    s.After(10, Action::Click(u"FrmMain.CmdEnd"));
+    FrmMain frm;
+    platform::Run([&] { frm.Start(); });
+    EXPECT_TRUE(s.MessageBoxes().empty());
+    EXPECT_EQ(frm.TxtUser.Text(), u"ABC");
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved.rfind("UserName: ABC\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("SaveSet : "), std::string::npos);
+    // Nothing beside the folder, nothing else in it.
+    EXPECT_EQ(base.Names(), (std::vector<std::string>{"Timer caf\xE9"}));
 }
 
 }  // namespace
