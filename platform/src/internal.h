@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,8 +22,6 @@ CivilDate SystemToday();
 ClockReading SystemClock();
 double SystemMonotonic();
 std::u16string SystemProgramFolder();
-// A path of the layer's texts as the file system names it, byte for byte.
-std::filesystem::path NativePath(std::u16string_view text);
 // The local calendar time of a system time (the per-OS files).
 std::tm LocalTime(std::time_t t);
 

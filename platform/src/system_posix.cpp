@@ -21,8 +21,6 @@ std::u16string SystemProgramFolder() {
     return Utf8ToUtf16(path.substr(0, cut));
 }
 
-std::filesystem::path NativePath(std::u16string_view text) { return ToUtf8(text); }
-
 std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);

@@ -20,10 +20,6 @@ std::u16string SystemProgramFolder() {
     return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
 
-std::filesystem::path NativePath(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_s(&local, &t);
