@@ -1,5 +1,6 @@
-// The settings file on POSIX systems: descriptors, never a path opened twice
-// where a link could be swapped in between.
+// The settings file on POSIX systems: the new file is made only where no name
+// is (so no planted link is followed), and the folder is used through one
+// descriptor from the first check to the rename.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ bool FollowLinks(std::string& path) {
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
         std::string to(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
-        if (n < 0) return false;
+        if (n <= 0) return false;
         to.resize(static_cast<size_t>(n));
         path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
     }
