@@ -23,7 +23,7 @@ class SettingsFileWin32 : public ::testing::Test {
 };
 
 TEST_F(SettingsFileWin32, ADeviceIsNoSettingsFile) {
-    for (const std::u16string& device : {u"NUL", u"CON", u"\\\\.\\NUL"}) {
+    for (const std::u16string device : {u"NUL", u"CON", u"\\\\.\\NUL"}) {
         EXPECT_EQ(Read(device).status, ReadStatus::Failed);
         EXPECT_FALSE(Write(device, {{Key::UserName, u"new"}}));
     }

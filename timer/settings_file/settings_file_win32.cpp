@@ -127,6 +127,12 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
     }
     done = done && FlushFileBuffers(out.get());
     done = out.Close() && done;
+    // The old file's attributes (hidden, system...) go with its content, also
+    // where the replacing move below is what puts it in place.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (done && replacing && (attributes & kKept))
+        done = SetFileAttributesW(temp.c_str(), attributes & kKept);
     if (done) {
         // ReplaceFileW keeps the old file's attributes and security; where it
         // cannot work (some file systems), a plain replacing move does.
