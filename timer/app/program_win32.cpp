@@ -1,8 +1,8 @@
 #include "timer/app/program_win32.h"
 
-#include "platform/pump.h"
 #include "platform/win32_backend.h"
 #include "timer/main_window/frm_main.h"
+#include "timer/main_window/program_top.h"
 
 namespace timer::app {
 
@@ -13,7 +13,7 @@ int RunWindowsProgram(const std::function<void(platform::Win32Backend&)>& config
     int code = 0;
     {
         FrmMain frm;
-        code = platform::Run([&] { frm.Start(); });
+        code = RunTimer(frm);
     }
     platform::InstallBackend(nullptr);
     return code;
