@@ -1080,8 +1080,12 @@ WaitResult Win32Backend::WaitNative(std::optional<double> deadline) {
         const DWORD r = MsgWaitForMultipleObjectsEx(n, n ? &d.waitTimer : nullptr, INFINITE,
                                                     QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         // The timer fired: the clock decides whether the deadline came (it may
-        // be a hair short); any other wake-up is no deadline at all.
-        if (n && r == WAIT_OBJECT_0) armed = false;
+        // be a hair short), and no input is waiting, or the wait would have
+        // said so. Any other wake-up is no deadline at all.
+        if (n && r == WAIT_OBJECT_0) {
+            armed = false;
+            continue;
+        }
         PumpNative();
     }
 }
