@@ -22,6 +22,9 @@ ClockReading SystemClock();
 double SystemMonotonic();
 std::u16string SystemProgramFolder();
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(CivilDate d);
+
 // Nearest integer (halves away from zero), clamped to the int range: pixel
 // coordinates of far-off points stay finite.
 int ToPixel(double v);
