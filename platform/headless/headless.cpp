@@ -35,18 +35,7 @@ std::string U8(std::u16string_view s) { return detail::Utf16ToUtf8(s); }
 
 using detail::DaysFromCivil;
 
-// A civil date of days since 1970-01-01.
-CivilDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
-}
+using detail::CivilFromDays;
 
 std::u16string ClockOf(double seconds) { return detail::ClockText(seconds); }
 

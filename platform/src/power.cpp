@@ -30,6 +30,18 @@ int64_t DaysFromCivil(CivilDate d) {
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+CivilDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
+}
 }  // namespace detail
 
 StayAwake::StayAwake() {
@@ -45,7 +57,7 @@ StayAwake::~StayAwake() {
 bool StayingAwake() { return g_awake > 0; }
 
 double LocalClockSeconds() {
-    const ClockReading r = CurrentBackend() ? CurrentBackend()->ReadClock() : detail::SystemClock();
+    const ClockReading r = detail::ReadLocalClock();
     return static_cast<double>(detail::DaysFromCivil(r.Date)) * 86400 + r.Seconds;
 }
 
