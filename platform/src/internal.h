@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ CivilDate SystemToday();
 ClockReading SystemClock();
 double SystemMonotonic();
 std::u16string SystemProgramFolder();
+// The local calendar time of a system time (the per-OS files).
+std::tm LocalTime(std::time_t t);
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
 int64_t DaysFromCivil(CivilDate d);

@@ -77,7 +77,8 @@ void Sound::Stop() {
             if (effect_->status() != QSoundEffect::Loading) loop.quit();
         });
         limit.start(3000);
-        if (effect_->status() == QSoundEffect::Loading) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (effect_->status() == QSoundEffect::Loading)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     effect_.reset();
 }
