@@ -23,8 +23,8 @@ namespace {
 
 using qt_test::PrivateBus;
 
-const QStringList kLogindTaken = {"Inhibit ssss idle Yudetama Timer タイマーの監視中です block",
-                                  "Inhibit ssss sleep Yudetama Timer タイマーの監視中です delay"};
+const QStringList kLogindTaken = {"Inhibit ssss idle Yudetama Timer タイマー動作中です block",
+                                  "Inhibit ssss sleep Yudetama Timer タイマー動作中です delay"};
 const QStringList kLogindReleased = {"Released idle", "Released sleep"};
 
 class Power : public PrivateBus {
@@ -50,13 +50,13 @@ TEST_F(Power, KeepingAwakeAsksLogindAndTheDesktopAndLetsGo) {
         {{}, {}, {}},
         // Plasma and Xfce: their power manager's own interface.
         {{"--power-management", "--portal"},
-         {"PowerInhibit ss Yudetama Timer タイマーの監視中です"},
+         {"PowerInhibit ss Yudetama Timer タイマー動作中です"},
          {"PowerUnInhibit u 9"}},
         {{"--portal", "--gnome"},
-         {"PortalInhibit sua{sv}  8 タイマーの監視中です"},
+         {"PortalInhibit sua{sv}  8 タイマー動作中です"},
          {"PortalClose"}},
         {{"--gnome"},
-         {"SessionInhibit susu Yudetama Timer 0 タイマーの監視中です 8"},
+         {"SessionInhibit susu Yudetama Timer 0 タイマー動作中です 8"},
          {"SessionUninhibit u 7"}},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,8 @@
 // none of its own (Win32): keeping the system awake while the program waits
 // for a moment, and a timer that wakes the system for one. Where the system
 // has no such calls (Linux: there the Qt backend asks over D-Bus) they do
-// nothing.
+// nothing. A Win32 backend answers Backend::KeepAwake with KeepSystemAwake and
+// Backend::SetWakeTimer with SetWakeTimer, on the thread of its windows.
 #pragma once
 
 #include <cstdint>

@@ -34,7 +34,7 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kGnome = QStringLiteral("org.gnome.SessionManager");
 const QString kGnomePath = QStringLiteral("/org/gnome/SessionManager");
 const QString kWho = QStringLiteral("Yudetama Timer");
-const QString kWhy = QStringLiteral("タイマーの監視中です");
+const QString kWhy = QStringLiteral("タイマー動作中です");
 constexpr uint32_t kInhibitIdle = 8;
 
 // A connection of its own to the bus the environment names, or none.
