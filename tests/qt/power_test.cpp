@@ -76,15 +76,17 @@ TEST_F(Power, KeepingAwakeAsksLogindAndTheDesktopAndLetsGo) {
     }
 }
 
-// Runs `steps` in order from the event loop: each waits for its condition,
-// then acts. Stops at the first that does not come within its time.
-void RunSteps(std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps) {
-    auto* timer = new QTimer;
+// Runs `steps` in order from the event loop while the timer lives: each waits
+// for its condition, then acts. Stops at the first that does not come within
+// its time.
+std::unique_ptr<QTimer> RunSteps(
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps) {
+    auto owned = std::make_unique<QTimer>();
+    QTimer* timer = owned.get();
     auto at = std::make_shared<size_t>(0);
     auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         if (*at == steps.size()) {
-            timer->deleteLater();
             timer->stop();
             return;
         }
@@ -98,6 +100,7 @@ void RunSteps(std::vector<std::pair<std::function<bool()>, std::function<void()>
         }
     });
     timer->start(20);
+    return owned;
 }
 
 // A watch of the real window at a target three minutes ahead on a clock that
@@ -167,9 +170,9 @@ TEST_F(SleptWatch, ASleepPastTheTargetEndsASleepTimersWatchWithoutPoweringOff) {
     ASSERT_TRUE(OnPrivateBus());
     WriteSettings(false);
     timer::FrmMain frm;
-    RunSteps({Sleep(),
-              Answer(QMessageBox::Ok),
-              {[&] { return Has(kLogindReleased); }, [] { platform::End(); }}});
+    const auto steps = RunSteps({Sleep(),
+                                 Answer(QMessageBox::Ok),
+                                 {[&] { return Has(kLogindReleased); }, [] { platform::End(); }}});
     platform::Run([&] { frm.Start(); });
     EXPECT_EQ(boxes_, QStringList{QStringLiteral(
                           "Yudetama Timer: ＰＣがスリープしている間か時計が変更されたときに、"
@@ -185,7 +188,7 @@ TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
     ASSERT_TRUE(OnPrivateBus());
     WriteSettings(true);
     timer::FrmMain frm;
-    RunSteps({Sleep(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
+    const auto steps = RunSteps({Sleep(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
     platform::Run([&] { frm.Start(); });
     ASSERT_EQ(boxes_.size(), 2) << boxes_.join('\n').toStdString();
     EXPECT_EQ(boxes_[0], QStringLiteral("お目覚めタイマー: ABCさん、時間ですよ！ 起きて～！"));
