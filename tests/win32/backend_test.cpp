@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 
 #include "platform/layout.h"
+#include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -230,6 +231,22 @@ TEST_F(BackendTest, AWakeUpIsNotTakenForTheDeadline) {
     const double t0 = MonotonicSeconds();
     WaitForEventOrUntilMonotonic(t0 + 0.05);
     EXPECT_LT(MonotonicSeconds() - (t0 + 0.05), 0.01);
+}
+
+TEST_F(BackendTest, ASetClockOrAResumeEndsTheWaitOnce) {
+    Probe first, second;
+    first.Show();
+    second.Show();
+    // The system sends both to every top-level window.
+    const uint64_t resumes = ResumeCount();
+    for (HWND w : {Native(first), Native(second)})
+        SendMessageW(w, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_EQ(ResumeCount(), resumes + 1);
+    DoEvents();
+    for (HWND w : {Native(first), Native(second)}) PostMessageW(w, WM_TIMECHANGE, 0, 0);
+    const double start = MonotonicSeconds();
+    EXPECT_TRUE(WaitForEventOrFor(5)) << "the loop looks at the clock again";
+    EXPECT_LT(MonotonicSeconds() - start, 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/layout.h"
+#include "platform/power.h"
 #include "platform/pump.h"
+#include "platform/system_power.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -141,6 +143,36 @@ TEST_F(ServicesTest, NoInputMethodReadingGivesAnEmptyText) {
     Form f(ParseLayout(kSmall, "small"));
     f.Show();
     EXPECT_EQ(gentoolcmd::ResultRead(f.Find(u"TxtName")), u"");
+}
+
+TEST_F(ServicesTest, KeepingAwakeAndTheWakeTimerGoToTheSystem) {
+    namespace sp = platform::system_power;
+    std::vector<uint32_t> states;
+    std::vector<bool> resumeTimers;
+    static int timer = 0;
+    sp::Calls calls;
+    calls.SetExecutionState = [&](uint32_t flags) {
+        states.push_back(flags);
+        return 0u;
+    };
+    calls.FileTimeNow = [] { return int64_t{0}; };
+    calls.CreateTimer = [] { return static_cast<void*>(&timer); };
+    calls.SetTimer = [&](void*, int64_t, bool resume) {
+        resumeTimers.push_back(resume);
+        return true;
+    };
+    calls.CancelTimer = [](void*) { return true; };
+    calls.CloseTimer = [](void*) {};
+    sp::SetCallsForTest(calls);
+    {
+        StayAwake awake;
+        EXPECT_EQ(states, std::vector<uint32_t>{sp::kEsContinuous | sp::kEsSystemRequired});
+    }
+    EXPECT_EQ(states.back(), sp::kEsContinuous);
+    backend_->SetWakeTimer(60);
+    backend_->SetWakeTimer(std::nullopt);
+    sp::SetCallsForTest(std::nullopt);
+    EXPECT_EQ(resumeTimers, std::vector<bool>{true});
 }
 
 }  // namespace

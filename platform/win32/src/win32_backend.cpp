@@ -7,6 +7,7 @@
 
 #include "platform/layout.h"
 #include "platform/pump.h"
+#include "platform/system_power.h"
 #include "win32_internal.h"
 #include "win32_surface.h"
 
@@ -976,6 +977,13 @@ LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp,
         case WM_DPICHANGED:
             screen.reset();
             break;
+        // Sent to every top-level window: the oldest form tells the layer, once.
+        case WM_TIMECHANGE:
+            if (IsFirstForm(hwnd)) NotifyClockChanged();
+            return 0;
+        case WM_POWERBROADCAST:
+            if (wp == PBT_APMRESUMEAUTOMATIC && IsFirstForm(hwnd)) NotifyResumed();
+            return TRUE;
         default:
             break;
     }
@@ -995,6 +1003,12 @@ LRESULT Win32Backend::Impl::SurfaceProc(Control& c, HWND hwnd, UINT msg, WPARAM 
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+bool Win32Backend::Impl::IsFirstForm(HWND hwnd) {
+    for (Form* f : Forms())
+        if (HWND h = Hwnd(*f)) return h == hwnd;
+    return false;
 }
 
 HWND Win32Backend::Impl::DialogOwner(const Form* wanted) {
@@ -1169,6 +1183,12 @@ void Win32Backend::SetCursorPos(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
 void* Win32Backend::NativeWindowHandle(const Form& form) { return impl_->Hwnd(form); }
 
 void* Win32Backend::NativeHandle(const Control& control) const { return impl_->Hwnd(control); }
+
+void Win32Backend::KeepAwake(bool on) { system_power::KeepSystemAwake(on); }
+
+void Win32Backend::SetWakeTimer(std::optional<double> secondsFromNow) {
+    system_power::SetWakeTimer(secondsFromNow);
+}
 
 void Win32Backend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
 

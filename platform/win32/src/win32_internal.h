@@ -131,6 +131,8 @@ class Win32Backend::Impl {
     LRESULT OnColor(HDC dc, HWND child, UINT msg);
     void PaintSurface(Control& c, HWND hwnd);
     void NativeStateChanged(Form& form, WinState native);
+    // The window of the oldest form (broadcasts reach every form's window).
+    bool IsFirstForm(HWND hwnd);
 
     HBRUSH Brush(Color rgb);
     // The font of a FontSpec at the screen's resolution; surfaces draw plain

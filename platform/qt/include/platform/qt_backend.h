@@ -49,6 +49,7 @@ class QtBackend final : public Backend {
     bool AcquireSingleInstance(std::u16string_view appId) override;
     ScreenInfo Screen() override;
     void WaitingForever(const std::string& what) override;
+    void KeepAwake(bool on) override;
 
     // The native window of a form, or the widget of a control; null if none.
     QWidget* NativeWidget(const Control& control) const;

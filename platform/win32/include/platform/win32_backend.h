@@ -50,6 +50,8 @@ class Win32Backend final : public Backend {
     void SetCursorPos(int32_t x, int32_t y) override;
     std::u16string ImeResultReading(const Control&) override;
     void* NativeWindowHandle(const Form&) override;
+    void KeepAwake(bool on) override;
+    void SetWakeTimer(std::optional<double> secondsFromNow) override;
 
     // The window (HWND) of a form or of a control that has one; null if none.
     void* NativeHandle(const Control& control) const;
