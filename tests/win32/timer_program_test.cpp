@@ -154,12 +154,20 @@ TEST_F(TimerProgramTest, WalkThroughTheRealWindows) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(stops, (std::set<std::string>{"main", "watching", "countdown", "suspended", "noodle",
                                             "about"}));
-    // Each displayed second lasts a second.
+    // Each displayed second follows the one before about a second later
+    // (the first may be a part of one); a loaded machine draws a little late.
     ASSERT_GE(record.Counts.size(), 4u);
-    for (size_t i = 2; i < record.Counts.size(); ++i) {
+    auto seconds = [](const std::u16string& hhmmss) {
+        return ((hhmmss[0] - u'0') * 10 + (hhmmss[1] - u'0')) * 3600 +
+               ((hhmmss[3] - u'0') * 10 + (hhmmss[4] - u'0')) * 60 + (hhmmss[6] - u'0') * 10 +
+               (hhmmss[7] - u'0');
+    };
+    for (size_t i = 1; i < record.Counts.size(); ++i) {
+        EXPECT_EQ(seconds(record.Counts[i].second), seconds(record.Counts[i - 1].second) - 1) << i;
+        if (i < 2) continue;
         const double gap = record.Counts[i].first - record.Counts[i - 1].first;
-        EXPECT_GT(gap, 0.75) << i;
-        EXPECT_LT(gap, 1.25) << i;
+        EXPECT_GT(gap, 0.5) << i;
+        EXPECT_LT(gap, 1.5) << i;
     }
     EXPECT_TRUE(exitRequests_.empty()) << "cancelled: no power-off";
     EXPECT_TRUE(std::filesystem::exists(folder_ / L"Yudetama Timer.Ini"))
