@@ -78,7 +78,6 @@ TEST_F(SoundTest, PlaysOnceOrLoopingStopsOnEmptyNameAndIsSilentWhenUnplayable) {
     qt::Sound sound;
     EXPECT_FALSE(sound.Play(bad, snd::Async | snd::NoDefault));
     EXPECT_FALSE(sound.Playing());
-    EXPECT_FALSE(sound.Play(bad, snd::Async)) << "no default sound either";
     EXPECT_FALSE(sound.Play(alarm, snd::Loop)) << "looping needs an asynchronous sound";
 
     EXPECT_TRUE(sound.Play(alarm, snd::Async | snd::NoDefault | snd::Loop));
@@ -185,7 +184,8 @@ int HeldInstanceChild() {
 namespace {
 
 // With a sound server: a wave file really plays (a play-once sound ends by
-// itself), a looping one goes on until stopped. The second process meets a
+// itself), a looping one goes on until stopped; an unplayable file gives the
+// desktop's event sound unless NoDefault. The second process meets a
 // private PulseAudio with a null sink, as Qt's audio connects once a process.
 TEST(RealSound, PlaysThroughASoundServer) {
     const QString pulse = QStandardPaths::findExecutable("pulseaudio");
@@ -214,7 +214,9 @@ TEST(RealSound, PlaysThroughASoundServer) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     EXPECT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitCode(), 0) << "1: not played, 2: did not end, 3: loop stopped, 4: no stop";
+    EXPECT_EQ(child.exitCode(), 0) << "1: not played, 2: did not end, 3: loop stopped, 4: no stop, "
+                                      "5: no default sound, 6: default sound did not end, "
+                                      "7: default sound not stopped, 8: a default with NoDefault";
     server.kill();  // by its pid
     server.waitForFinished(5000);
 }
@@ -242,6 +244,17 @@ int SoundChild() {
         sound.Play(QString(), platform::snd::Async);
         if (sound.Playing()) rc = 4;
     }
+    const QString bad = path + ".missing.wav";
+    using platform::snd::Async;
+    if (rc == 0 && !sound.Play(bad, platform::snd::Sync)) rc = 5;
+    if (rc == 0 && (!sound.Play(bad, Async) || !sound.Playing())) rc = 5;
+    if (rc == 0 && !pumpFor(8000, [&] { return !sound.Playing(); })) rc = 6;
+    if (rc == 0) {
+        sound.Play(bad, Async);
+        sound.Play(QString(), Async);
+        if (sound.Playing()) rc = 7;
+    }
+    if (rc == 0 && (sound.Play(bad, Async | platform::snd::NoDefault) || sound.Playing())) rc = 8;
     platform::InstallBackend(nullptr);
     return rc;
 }

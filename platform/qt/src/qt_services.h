@@ -17,18 +17,23 @@ struct WaveInfo {
 };
 std::optional<WaveInfo> ReadWaveInfo(const QString& path);
 
+class DefaultSound;
+
 // One sound at a time, as the window system's sound service plays them.
 class Sound {
   public:
     Sound();
     ~Sound();
-    // The flags of SndPlaySound. A file that cannot be played gives silence.
+    // The flags of SndPlaySound. A file that cannot be played gives the
+    // desktop's default event sound (once), or silence with NoDefault.
     bool Play(const QString& path, uint32_t flags);
     void Stop();
     bool Playing() const;
 
   private:
+    bool PlayDefault(bool wait);
     std::unique_ptr<QSoundEffect> effect_;
+    std::unique_ptr<DefaultSound> defaultSound_;
 };
 
 // Asks logind (or for a log-off the desktop's session manager) over D-Bus.
