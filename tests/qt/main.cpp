@@ -9,6 +9,7 @@
 #include <QDir>
 #include <string>
 
+#include "qt_services.h"
 #include "qt_test_support.h"
 
 namespace qt_test {
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
         setenv("PULSE_SERVER", (std::string("unix:") + folder + "/no-sound-server").c_str(), 1);
     // Quiet about the missing audio device.
     setenv("QT_LOGGING_RULES", "qt.multimedia*=false", 0);
+    // This run's single-instance claims are its own (children share them),
+    // apart from those of the real program a test starts.
+    if (!getenv("YT_QT_TEST_CLAIM_SUFFIX"))
+        setenv("YT_QT_TEST_CLAIM_SUFFIX", ("-test" + std::to_string(getpid())).c_str(), 1);
+    platform::qt::SetInstanceClaimSuffix(getenv("YT_QT_TEST_CLAIM_SUFFIX"));
     QApplication app(argc, argv);
     int rc;
     if (getenv("YT_QT_TEST_SOUND_CHILD")) {

@@ -1,6 +1,11 @@
 // Sound, the file dialogs and the single-instance claim of the Qt backend.
 #include "platform/services.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstring>
 
 #include "qt_internal.h"
 #include "qt_services.h"
@@ -167,6 +173,43 @@ TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
     };
     EXPECT_EQ(second("YtQtTestInstance"), 1) << "refused";
     EXPECT_EQ(second("YtQtTestOther"), 0) << "another application's claim is free";
+}
+
+// Anyone may take any name in the abstract namespace: another user's socket
+// under our claim's name is no instance of ours.
+TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const std::string name = "YtQtTestSquatted-" + std::to_string(getuid()) +
+                             qEnvironmentVariable("YT_QT_TEST_CLAIM_SUFFIX").toStdString();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t squatter = fork();
+    ASSERT_GE(squatter, 0);
+    if (squatter == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path + 1, name.data(), name.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 4) != 0) _exit(2);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(3);
+        close(done[1]);
+        (void)!read(done[0], &c, 1);  // until the test lets go
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
+    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestSquatted"));
+    close(done[1]);
+    int status = 0;
+    waitpid(squatter, &status, 0);
+    close(ready[0]);
 }
 
 }  // namespace

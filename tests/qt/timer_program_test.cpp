@@ -118,30 +118,54 @@ TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
 }
 
 #ifdef YT_PROGRAM
+// Whether some process holds this abstract socket name.
+bool AbstractNameHeld(const QString& name) {
+    QFile table("/proc/net/unix");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.endsWith(" @" + name.toUtf8())) return true;
+    return false;
+}
+
+// Two copies of the user's program on one machine: the second ends at once,
+// whatever each one's environment says of its runtime folder.
 TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
+    const QString claim = QStringLiteral("YudetamaTimer-%1").arg(getuid());
+    if (AbstractNameHeld(claim)) GTEST_SKIP() << "the timer runs on this machine already";
     const QString runtime = QDir(qt_test::RunFolder()).filePath("second-copy");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess first, second;
-    for (QProcess* p : {&first, &second}) {
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    for (const QString& dir : {runtime + "/a", runtime + "/b"}) {
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    first.start(YT_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted(5000));
-    const QString lock =
-        QDir(runtime).filePath(QStringLiteral("YudetamaTimer-%1.lock").arg(getuid()));
-    ASSERT_TRUE(qt_test::PumpUntil([&] { return QFile::exists(lock); }, 15000));
-    second.start(YT_PROGRAM, {});
-    EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
-    first.kill();  // by its pid
-    first.waitForFinished(5000);
+    struct Case {
+        const char* name;
+        QString firstRuntime, secondRuntime;  // empty: unset
+    };
+    for (const Case& c : {Case{"different runtime folders", runtime + "/a", runtime + "/b"},
+                          Case{"no runtime folder", {}, {}}}) {
+        SCOPED_TRACE(c.name);
+        QProcess first, second;
+        for (auto [p, dir] : {std::pair{&first, c.firstRuntime}, {&second, c.secondRuntime}}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("XDG_RUNTIME_DIR");
+            if (!dir.isEmpty()) env.insert("XDG_RUNTIME_DIR", dir);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        first.start(YT_PROGRAM, {});
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return AbstractNameHeld(claim); }, 15000));
+        second.start(YT_PROGRAM, {});
+        EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
+        first.kill();  // by its pid
+        first.waitForFinished(5000);
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return !AbstractNameHeld(claim); }, 5000))
+            << "the claim ends with its holder";
+    }
 }
 #endif
 

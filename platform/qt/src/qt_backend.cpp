@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -991,25 +990,5 @@ void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForeve
 QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
 
 void QtBackend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
-
-bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
-    // The claim lasts until the process ends, whichever backend made it.
-    static std::unordered_map<std::u16string, std::unique_ptr<QLockFile>> held;
-    if (held.count(std::u16string(appId))) return true;
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
-    // Per user: the name comes from the uid, as $USER may be unset.
-    const QString path =
-        QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(ToQ(appId)).arg(getuid()));
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        held[std::u16string(appId)] = std::move(lock);
-        return true;
-    }
-    // Only a live holder counts; a lock that cannot be made at all does not
-    // keep the program from starting.
-    return lock->error() != QLockFile::LockFailedError;
-}
 
 }  // namespace platform

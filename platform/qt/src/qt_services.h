@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QSoundEffect;
 
@@ -35,6 +36,10 @@ class Sound {
     std::unique_ptr<QSoundEffect> effect_;
     std::unique_ptr<DefaultSound> defaultSound_;
 };
+
+// Tests' own claims: appended to the single-instance name, so that a test
+// process does not stand in the way of the real program (or one of its).
+void SetInstanceClaimSuffix(std::string suffix);
 
 // Asks logind (or for a log-off the desktop's session manager) over D-Bus.
 // 1 accepted, 0 refused (also when no bus can be reached).
