@@ -225,6 +225,17 @@ void QtBackend::Impl::SetWindowIcon() {
 // Building the widgets
 // ---------------------------------------------------------------------------
 
+FormWindow* QtBackend::Impl::DropForm(Form& form) {
+    FormWindow* w = Window(form);
+    for (const auto& c : form.Controls()) {
+        byId.erase(c->Id());
+        bindings.erase(c.get());
+    }
+    byId.erase(form.Id());
+    bindings.erase(&form);
+    return w;
+}
+
 void QtBackend::Impl::CreateForm(Form& form) {
     SetWindowIcon();
     auto* window = new FormWindow(*this, form);
@@ -492,7 +503,10 @@ void QtBackend::Impl::ApplyForm(Form& form, Property p) {
 
 void QtBackend::Impl::ApplyWindowFlags(Form& form) {
     FormWindow* w = Window(form);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (!w) return;
+    // A modal form is a dialog to the window manager too.
+    Qt::WindowFlags flags =
+        (ModalForm() == &form ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
     if (form.BorderStyle() == 0) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -510,6 +524,7 @@ void QtBackend::Impl::ApplyWindowFlags(Form& form) {
 
 void QtBackend::Impl::ApplyVisible(Form& form) {
     FormWindow* w = Window(form);
+    if (!w) return;
     const bool want = form.Visible() && form.Loaded();
     w->Applying([&] {
         if (!want) {
@@ -561,6 +576,7 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         auto& form = static_cast<Form&>(c);
         FormWindow* w = Window(form);
+        if (!w) return;
         const FrameInsets in = owner.FrameOf(form);
         const int menu = form.HasMenuBar() ? menuBarHeight : 0;
         const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
@@ -601,9 +617,22 @@ void QtBackend::Impl::ApplyColors(Control& c) {
         case ControlKind::Label:
         case ControlKind::CheckBox:
         case ControlKind::OptionButton:
+            // On a frame of the same colour the frame shows through: the
+            // style shades a frame's inside, and a filled box would stand
+            // out from it.
+            if (Control* box = c.Container(); box && box->Kind() == ControlKind::Frame)
+                w->setAutoFillBackground(
+                    ResolveColor(static_cast<ColoredControl*>(box)->BackColor()) !=
+                    ResolveColor(colored->BackColor()));
+            SetRole(pal, QPalette::Window, back, true);
+            SetRole(pal, QPalette::WindowText, fore, false);
+            break;
         case ControlKind::Frame:
             SetRole(pal, QPalette::Window, back, true);
             SetRole(pal, QPalette::WindowText, fore, false);
+            for (const auto& other : c.Parent().Controls())
+                if (other->Container() == &c && other->Kind() != ControlKind::Frame)
+                    ApplyColors(*other);
             break;
         case ControlKind::TextBox:
             SetRole(pal, QPalette::Base, back, true);
@@ -878,23 +907,21 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
 
 void QtBackend::FormCreated(Form& form) { impl_->CreateForm(form); }
 
-void QtBackend::FormDestroyed(Form& form) {
-    Impl& d = *impl_;
-    FormWindow* w = d.Window(form);
-    for (const auto& c : form.Controls()) {
-        d.byId.erase(c->Id());
-        d.bindings.erase(c.get());
-    }
-    d.byId.erase(form.Id());
-    d.bindings.erase(&form);
-    delete w;
-}
+void QtBackend::FormDestroyed(Form& form) { delete impl_->DropForm(form); }
 
 void QtBackend::FormLoadChanged(Form& form) {
-    if (form.Loaded())
+    if (!form.Loaded()) {
+        // An unloaded form keeps nothing of what it showed (a scrolled text,
+        // a focus): the next load builds its window afresh.
+        if (FormWindow* w = impl_->DropForm(form)) {
+            w->hide();
+            w->deleteLater();  // we may be inside one of its handlers
+        }
+    } else if (!impl_->Window(form)) {
+        impl_->CreateForm(form);
+    } else {
         impl_->SyncAll(form);
-    else
-        impl_->ApplyVisible(form);
+    }
 }
 
 void QtBackend::ControlChanged(Control& c, Property p) { impl_->Apply(c, p); }
@@ -907,6 +934,7 @@ void QtBackend::ModalChanged() {
         auto* form = static_cast<Form*>(b.control);
         auto* w = static_cast<FormWindow*>(b.widget);
         const Qt::WindowModality want = form == modal ? Qt::ApplicationModal : Qt::NonModal;
+        d.ApplyWindowFlags(*form);
         if (w->windowModality() == want) continue;
         const bool shown = w->isVisible();
         w->Applying([&] {

@@ -102,6 +102,8 @@ class QtBackend::Impl {
     void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
+    // Forgets the form's window and widgets; the window is the caller's.
+    qt::FormWindow* DropForm(Form& form);
     void CreateControl(Form& form, Control& c);
     void SyncAll(Form& form);
     void Apply(Control& c, Property p);
