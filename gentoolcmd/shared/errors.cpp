@@ -7,16 +7,26 @@ namespace {
 
 const char* DefaultMessage(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::InvalidArgument: return "Invalid procedure call or argument";
-        case ErrorKind::Overflow: return "Overflow";
-        case ErrorKind::TypeMismatch: return "Type mismatch";
-        case ErrorKind::MissingProperty: return "Object doesn't support this property or method";
-        case ErrorKind::BadFileName: return "Bad file name or number";
-        case ErrorKind::FileNotFound: return "File not found";
-        case ErrorKind::PermissionDenied: return "Permission denied";
-        case ErrorKind::DiskNotReady: return "Disk not ready";
-        case ErrorKind::PathFileAccess: return "Path/File access error";
-        case ErrorKind::PathNotFound: return "Path not found";
+        case ErrorKind::InvalidArgument:
+            return "Invalid procedure call or argument";
+        case ErrorKind::Overflow:
+            return "Overflow";
+        case ErrorKind::TypeMismatch:
+            return "Type mismatch";
+        case ErrorKind::MissingProperty:
+            return "Object doesn't support this property or method";
+        case ErrorKind::BadFileName:
+            return "Bad file name or number";
+        case ErrorKind::FileNotFound:
+            return "File not found";
+        case ErrorKind::PermissionDenied:
+            return "Permission denied";
+        case ErrorKind::DiskNotReady:
+            return "Disk not ready";
+        case ErrorKind::PathFileAccess:
+            return "Path/File access error";
+        case ErrorKind::PathNotFound:
+            return "Path not found";
     }
     return "Error";
 }
@@ -25,16 +35,26 @@ const char* DefaultMessage(ErrorKind kind) {
 
 int32_t ErrorNumber(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::InvalidArgument: return 5;
-        case ErrorKind::Overflow: return 6;
-        case ErrorKind::TypeMismatch: return 13;
-        case ErrorKind::MissingProperty: return 438;
-        case ErrorKind::BadFileName: return 52;
-        case ErrorKind::FileNotFound: return 53;
-        case ErrorKind::PermissionDenied: return 70;
-        case ErrorKind::DiskNotReady: return 71;
-        case ErrorKind::PathFileAccess: return 75;
-        case ErrorKind::PathNotFound: return 76;
+        case ErrorKind::InvalidArgument:
+            return 5;
+        case ErrorKind::Overflow:
+            return 6;
+        case ErrorKind::TypeMismatch:
+            return 13;
+        case ErrorKind::MissingProperty:
+            return 438;
+        case ErrorKind::BadFileName:
+            return 52;
+        case ErrorKind::FileNotFound:
+            return 53;
+        case ErrorKind::PermissionDenied:
+            return 70;
+        case ErrorKind::DiskNotReady:
+            return 71;
+        case ErrorKind::PathFileAccess:
+            return 75;
+        case ErrorKind::PathNotFound:
+            return 76;
     }
     return 0;
 }

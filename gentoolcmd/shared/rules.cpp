@@ -12,9 +12,7 @@
 
 namespace gentoolcmd {
 
-Currency::Currency(double value) {
-    raw_ = detail::RoundToInt64(value * 10000.0);
-}
+Currency::Currency(double value) { raw_ = detail::RoundToInt64(value * 10000.0); }
 
 namespace detail {
 
@@ -137,7 +135,7 @@ namespace {
 // One bit per UTF-16 unit: set when the unit takes two bytes in code page 932.
 // Built once from the platform's own conversion.
 class WidthTable {
-public:
+  public:
     WidthTable() {
         for (uint32_t u = 0x80; u <= 0xFFFF; ++u) {
             char16_t unit = static_cast<char16_t>(u);
@@ -146,7 +144,7 @@ public:
     }
     bool Wide(char16_t unit) const { return wide_.test(unit); }
 
-private:
+  private:
     static std::string ToAnsiOne(char16_t unit) {
         return platform::ToAnsi(std::u16string_view(&unit, 1));
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,12 +31,11 @@ struct DriveEntry {
 
 std::vector<DriveEntry> SystemDrives();
 
-#ifndef _WIN32
 // Reads a mount table in the form of /proc/self/mountinfo and tells the kinds
 // apart with the block devices' facts under `sysRoot` (normally "/sys").
 // Mount points that are no folders are left out.
+// (Not on Windows, whose drives are letters.)
 std::vector<DriveEntry> ReadDriveTable(std::string_view mountinfo, const std::string& sysRoot);
-#endif
 
 // Test seams: while set, they answer instead of the system.
 void SetDriveTableOverride(std::optional<std::vector<DriveEntry>> drives);
@@ -44,5 +44,17 @@ void SetEjectOverride(std::function<void(const DriveEntry&)> eject);
 
 // Ejects the medium of the drive through the system's service, ignoring every failure.
 void EjectDrive(const DriveEntry& drive);
+
+// The system's answers behind the seams above.
+std::vector<DriveEntry> NativeDrives();
+void NativeEject(const DriveEntry& drive);
+
+// Creates a new empty file, never opening one that is there: 0, an error
+// number, or -1 when the name is taken.
+int CreateProbe(const std::u16string& name);
+// The bytes of the drive at `root` (a folder in native form): all of them, or
+// those available to the user.
+std::optional<uint64_t> DiskBytes(const std::filesystem::path::string_type& root, bool total);
+unsigned long CurrentProcessId();
 
 }  // namespace gentoolcmd::detail

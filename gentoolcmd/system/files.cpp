@@ -7,16 +7,6 @@
 #include "shared/rules.h"
 #include "system/nativefs.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 namespace gentoolcmd {
 
 bool ExistFile(const std::u16string& PathName) {
@@ -24,33 +14,14 @@ bool ExistFile(const std::u16string& PathName) {
     const detail::NativeString native = detail::ToNative(PathName);
     if (native.find(detail::NativeString::value_type{0}) != detail::NativeString::npos)
         return false;
-#ifdef _WIN32
-    // Opening as a reader does: a file others hold exclusively counts as missing.
-    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    return ::CloseHandle(h) != 0;
-#else
-    // Non-blocking, so that a pipe without a writer does not hang the answer.
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool found = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    if (::close(fd) != 0) found = false;
-    return found;
-#endif
+    return detail::OpensAsFile(native);
 }
 
 void ExistKill(const std::u16string& FileName) {
     if (!ExistFile(FileName)) return;
     const detail::NativeString native = detail::ToNative(FileName);
-#ifdef _WIN32
-    if (!::DeleteFileW(native.c_str()))
-        detail::Fail(detail::FileErrorKind(::GetLastError()), "The file could not be deleted");
-#else
-    if (::unlink(native.c_str()) != 0)
-        detail::Fail(detail::FileErrorKind(errno), "The file could not be deleted");
-#endif
+    if (const unsigned long err = detail::DeleteOneFile(native))
+        detail::Fail(detail::FileErrorKind(err), "The file could not be deleted");
 }
 
 void FileFound(const std::u16string& FileName) {

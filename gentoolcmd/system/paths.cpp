@@ -5,18 +5,13 @@
 
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/system.h"
+#include "system/nativefs.h"
 
 namespace gentoolcmd {
 namespace {
 
-#ifdef _WIN32
-constexpr std::u16string_view kSeparators = u"\\";
-#else
-// Native paths of this platform use "/"; it separates as "\" does.
-constexpr std::u16string_view kSeparators = u"\\/";
-#endif
-
-bool IsSeparator(char16_t c) { return kSeparators.find(c) != std::u16string_view::npos; }
+// "\", and "/" too where native paths use it.
+bool IsSeparator(char16_t c) { return detail::IsPathSeparator(c); }
 
 // GetPathName finds "\" the way the Japanese locale's text comparison does,
 // which ignores width: the full-width reverse solidus is a separator there too.
@@ -29,25 +24,17 @@ constexpr size_t kPathSearchStarts = 260;
 
 std::u16string AddDirSep(const std::u16string& CheckStr) {
     if (!CheckStr.empty() && IsSeparator(CheckStr.back())) return CheckStr;
-#ifndef _WIN32
-    if (CheckStr.find(u'/') != std::u16string::npos &&
-        CheckStr.find(u'\\') == std::u16string::npos) {
-        return CheckStr + u"/";
-    }
-#endif
-    return CheckStr + u"\\";
+    return CheckStr + detail::DirSepFor(CheckStr);
 }
 
 std::u16string AddCurDrive(const std::u16string& PathName) {
     const std::u16string folder = platform::ProgramFolder();
-#ifndef _WIN32
-    if (folder.size() < 2 || folder[1] != u':') {
-        // No drive letter: the drive is the file system's root.
+    if (detail::FolderWithoutDrive(folder)) {
+        // The drive is the file system's root.
         std::u16string_view rest = PathName;
         if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
         return u"/" + std::u16string(rest);
     }
-#endif
     const std::u16string head = folder.substr(0, 2);
     if (!PathName.empty() && PathName.front() == u'\\') return head + PathName;
     return head + u"\\" + PathName;
@@ -56,10 +43,9 @@ std::u16string AddCurDrive(const std::u16string& PathName) {
 std::u16string GetFileName(const std::u16string& StrPath) {
     // Dropping through every "\" and then every ":" leaves what follows the
     // last of them.
-    std::u16string cut(kSeparators);
-    cut += u':';
-    const size_t last = StrPath.find_last_of(cut);
-    return last == std::u16string::npos ? StrPath : StrPath.substr(last + 1);
+    const auto last = std::find_if(StrPath.rbegin(), StrPath.rend(),
+                                   [](char16_t c) { return IsSeparator(c) || c == u':'; });
+    return std::u16string(last.base(), StrPath.end());
 }
 
 std::u16string GetPathName(const std::u16string& FileName) {

@@ -1,7 +1,5 @@
 // The shell's file operation carried out by the module, with the shell's
 // questions and error windows as message boxes.
-#ifndef _WIN32
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -427,5 +425,3 @@ class Operation {
 ShellFileOpResult RunShellFileOp(const ShellFileOp& op) { return Operation(op).Run(); }
 
 }  // namespace gentoolcmd::detail
-
-#endif

@@ -1,6 +1,4 @@
 // The shell's own file operation.
-#ifdef _WIN32
-
 #include <string>
 
 #include "platform/services.h"
@@ -33,5 +31,3 @@ ShellFileOpResult RunShellFileOp(const ShellFileOp& op) {
 }
 
 }  // namespace gentoolcmd::detail
-
-#endif

@@ -1,8 +1,6 @@
 // Starting a program without a shell and waiting for its end.
 #pragma once
 
-#ifndef _WIN32
-
 #include <string>
 #include <vector>
 
@@ -24,5 +22,3 @@ struct SpawnResult {
 SpawnResult SpawnAndWait(const SpawnRequest& request);
 
 }  // namespace gentoolcmd::detail
-
-#endif

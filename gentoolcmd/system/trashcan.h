@@ -3,8 +3,6 @@
 // file system, the top folder's .Trash/$uid or .Trash-$uid for the others.
 #pragma once
 
-#ifndef _WIN32
-
 #include <filesystem>
 
 namespace gentoolcmd::detail {
@@ -14,5 +12,3 @@ namespace gentoolcmd::detail {
 int MoveToTrash(const std::filesystem::path& item);
 
 }  // namespace gentoolcmd::detail
-
-#endif

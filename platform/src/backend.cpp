@@ -31,12 +31,7 @@ ClockReading SystemClock() {
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
     const double fraction = duration<double>(now - system_clock::from_time_t(t)).count();
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = LocalTime(t);
     ClockReading r;
     r.Date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     r.Seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction;

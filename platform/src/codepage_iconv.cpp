@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -39,7 +39,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ CivilDate SystemToday();
 ClockReading SystemClock();
 double SystemMonotonic();
 std::u16string SystemProgramFolder();
+// The local calendar time of a system time (the per-OS files).
+std::tm LocalTime(std::time_t t);
 
 // Nearest integer (halves away from zero), clamped to the int range: pixel
 // coordinates of far-off points stay finite.

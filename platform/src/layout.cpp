@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "internal.h"
+#include "platform/resources.h"
 
 namespace platform {
 namespace {
@@ -273,19 +274,6 @@ std::optional<std::filesystem::path>& FolderOverride() {
     return folder;
 }
 
-std::vector<std::filesystem::path> LayoutFolders() {
-    std::vector<std::filesystem::path> out;
-    if (FolderOverride()) out.push_back(*FolderOverride());
-    const std::filesystem::path exe(detail::SystemProgramFolder());
-    out.push_back(exe / "layouts");
-    out.push_back(exe / "resources" / "layouts");
-    out.push_back(exe.parent_path() / "resources" / "layouts");
-#ifdef YT_RESOURCES_DIR
-    out.push_back(std::filesystem::path(YT_RESOURCES_DIR) / "layouts");
-#endif
-    return out;
-}
-
 }  // namespace
 
 std::u16string LayoutEntry::FullName() const {
@@ -356,35 +344,26 @@ Layout ParseLayout(std::string_view text, std::string sourceName) {
     return layout;
 }
 
-std::optional<std::filesystem::path> FindLayoutFile(std::u16string_view formName) {
-    const std::filesystem::path file = std::u16string(formName) + u".layout";
-    for (const auto& folder : LayoutFolders()) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(folder / file, ec)) return folder / file;
-    }
-    return std::nullopt;
-}
-
 void SetLayoutFolder(std::optional<std::filesystem::path> folder) {
     FolderOverride() = std::move(folder);
 }
 
-std::optional<std::filesystem::path> ResourcesFolder() {
-    for (const auto& folder : LayoutFolders()) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(folder, ec)) return folder.parent_path();
-    }
-    return std::nullopt;
-}
-
 Layout LoadLayout(std::u16string_view formName) {
-    const auto path = FindLayoutFile(formName);
-    if (!path) throw LayoutError("no layout file for " + detail::Utf16ToUtf8(formName) + ".layout");
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) throw LayoutError("cannot read " + path->string());
-    return ParseLayout(text.str(), path->filename().string());
+    const std::string file = detail::Utf16ToUtf8(formName) + ".layout";
+    if (FolderOverride()) {
+        const std::filesystem::path path = *FolderOverride() / file;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in && !in.eof()) throw LayoutError("cannot read " + path.string());
+            return ParseLayout(text.str(), file);
+        }
+    }
+    const auto text = EmbeddedResource("layouts/" + file);
+    if (!text) throw LayoutError("no layout " + file);
+    return ParseLayout(*text, file);
 }
 
 }  // namespace platform

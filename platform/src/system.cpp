@@ -7,13 +7,6 @@
 #include "internal.h"
 #include "platform/backend.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <limits.h>
-#include <unistd.h>
-#endif
-
 namespace platform {
 namespace {
 
@@ -35,24 +28,6 @@ std::optional<std::u16string>& FolderOverride() {
 namespace detail {
 
 CivilDate SystemToday() { return SystemClock().Date; }
-
-std::u16string SystemProgramFolder() {
-#ifdef _WIN32
-    wchar_t buf[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-    std::u16string path(reinterpret_cast<const char16_t*>(buf), n);
-    auto cut = path.find_last_of(u"\\/");
-    return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
-#else
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return u"/";
-    std::string path(buf, static_cast<size_t>(n));
-    auto cut = path.rfind('/');
-    if (cut == 0 || cut == std::string::npos) return u"/";
-    return Utf8ToUtf16(path.substr(0, cut));
-#endif
-}
 
 }  // namespace detail
 

@@ -6,10 +6,6 @@
 #include "system_test_support.h"
 #include "text_test_support.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace gentoolcmd {
 namespace {
 
@@ -40,26 +36,6 @@ TEST(ExistFile, TellsOpenableFilesFromEverythingElse) {
     for (const Case& c : cases) EXPECT_EQ(ExistFile(c.Path), c.Expected) << text_test::Show(c.Path);
 }
 
-TEST(ExistFile, FalseForAFileThatCannotBeRead) {
-    if (system_test::RunningAsRoot()) GTEST_SKIP() << "root reads every file";
-#ifdef _WIN32
-    GTEST_SKIP() << "no owner rights to take away here";
-#else
-    TempFolder t;
-    WriteFile(t / "locked.txt", "x");
-    ::chmod((t / "locked.txt").c_str(), 0);
-    EXPECT_FALSE(ExistFile(t.Text("locked.txt")));
-#endif
-}
-
-#ifndef _WIN32
-TEST(ExistFile, DoesNotHangOnAPipeWithoutWriter) {
-    TempFolder t;
-    ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0600), 0);
-    EXPECT_TRUE(ExistFile(t.Text("pipe")));
-}
-#endif
-
 TEST(ExistKill, DeletesAnExistingFileAndIgnoresAMissingOne) {
     TempFolder t;
     WriteFile(t / "a.txt", "x");
@@ -70,20 +46,6 @@ TEST(ExistKill, DeletesAnExistingFileAndIgnoresAMissingOne) {
     fs::create_directory(t / "folder");
     EXPECT_NO_THROW(ExistKill(t.Text("folder")));
     EXPECT_TRUE(fs::exists(t / "folder"));
-}
-
-TEST(ExistKill, AFailedDeletionReachesTheCaller) {
-    if (system_test::RunningAsRoot()) GTEST_SKIP() << "root deletes in any folder";
-#ifdef _WIN32
-    GTEST_SKIP() << "no folder rights to take away here";
-#else
-    TempFolder t;
-    WriteFile(t / "ro" / "a.txt", "x");
-    ::chmod((t / "ro").c_str(), 0555);
-    EXPECT_EQ(text_test::KindOf([&] { ExistKill(t.Text("ro/a.txt")); }),
-              ErrorKind::PermissionDenied);
-    EXPECT_TRUE(fs::exists(t / "ro" / "a.txt"));
-#endif
 }
 
 TEST(FileFound, WarnsOnlyAboutAMissingFileWithItsNameInUpperCase) {
@@ -151,13 +113,6 @@ TEST_F(DirMakeTest, ShortTextsAndATrailingColonCreateNothing) {
     std::u16string drive = u"C:";
     DirMake(drive);
     EXPECT_EQ(drive, u"C:\\");
-#ifndef _WIN32
-    // After the added separator the only one left follows the colon.
-    std::u16string colon = t.Text("x:");
-    DirMake(colon);
-    EXPECT_EQ(colon, t.Text("x:") + kSep);
-    EXPECT_FALSE(fs::exists(t / "x:"));
-#endif
 }
 
 TEST_F(DirMakeTest, ExistingFoldersAndImpossibleLevelsAreIgnored) {

@@ -10,14 +10,9 @@
 namespace gentoolcmd {
 namespace {
 
+using text_test::Case;
+using text_test::ExpectAll;
 using text_test::Show;
-
-using Case = std::pair<std::u16string, std::u16string>;
-
-template <typename F, size_t N>
-void ExpectAll(F f, const Case (&cases)[N]) {
-    for (const auto& [input, expected] : cases) EXPECT_EQ(f(input), expected) << Show(input);
-}
 
 // ソ, 予 and 表 have 0x5C ("\") as their second byte in code page 932.
 
@@ -33,22 +28,7 @@ TEST(AddDirSepTest, EndsTheTextInASeparator) {
     ExpectAll(AddDirSep, cases);
 }
 
-#ifndef _WIN32
-TEST(AddDirSepTest, NativePathsGetASlash) {
-    const Case cases[] = {
-        {u"/tmp", u"/tmp/"},
-        {u"/tmp/", u"/tmp/"},
-        {u"C:\\Temp/", u"C:\\Temp/"},
-        {u"a/b", u"a/b/"},
-    };
-    ExpectAll(AddDirSep, cases);
-}
-#endif
-
-class AddCurDriveTest : public ::testing::Test {
-  protected:
-    void TearDown() override { platform::SetProgramFolderOverride(std::nullopt); }
-};
+using AddCurDriveTest = text_test::ProgramFolderTest;
 
 TEST_F(AddCurDriveTest, PutsTheProgramDriveInFront) {
     platform::SetProgramFolderOverride(u"D:\\Tools");
@@ -64,21 +44,6 @@ TEST_F(AddCurDriveTest, PutsTheProgramDriveInFront) {
     platform::SetProgramFolderOverride(u"e:");
     EXPECT_EQ(AddCurDrive(u"a"), u"e:\\a");
 }
-
-#ifndef _WIN32
-TEST_F(AddCurDriveTest, WithoutADriveLetterTheRootIsTheDrive) {
-    platform::SetProgramFolderOverride(u"/opt/yt");
-    const Case cases[] = {
-        {u"", u"/"},
-        {u"\\Windows", u"/Windows"},
-        {u"/usr/share/a.wav", u"/usr/share/a.wav"},
-        {u"Program Files\\Sounds\\a.wav", u"/Program Files\\Sounds\\a.wav"},
-        {u"//x", u"//x"},
-        {u"\\\\x", u"/\\x"},
-    };
-    ExpectAll(AddCurDrive, cases);
-}
-#endif
 
 TEST(GetFileNameTest, KeepsWhatFollowsTheLastSeparatorOrColon) {
     const Case cases[] = {
@@ -144,24 +109,6 @@ TEST(GetFileExtTest, TakesTheExtensionOfTheFileNameOnly) {
     };
     ExpectAll(GetFileExt, cases);
 }
-
-#ifndef _WIN32
-TEST(PathPiecesTest, SlashSeparatesNativePaths) {
-    EXPECT_EQ(GetFileName(u"/usr/share/x.wav"), u"x.wav");
-    EXPECT_EQ(GetFileName(u"C:\\a/b"), u"b");
-    EXPECT_EQ(GetPathName(u"/usr/share/x.wav"), u"/usr/share/");
-    EXPECT_EQ(GetPathName(u"C:\\a/b"), u"C:\\a/");
-    EXPECT_EQ(GetPathName(u"/"), u"/");
-    EXPECT_EQ(GetFileExt(u"/home/a.b/file"), u"");
-    EXPECT_EQ(GetFileExt(u"/home/a.b/file.WAV"), u"WAV");
-}
-#else
-TEST(PathPiecesTest, SlashIsAPlainCharacter) {
-    EXPECT_EQ(GetFileName(u"C:\\a/b"), u"a/b");
-    EXPECT_EQ(GetPathName(u"a/b"), u"");
-    EXPECT_EQ(GetFileExt(u"C:\\a.b/file"), u"b/file");
-}
-#endif
 
 }  // namespace
 }  // namespace gentoolcmd

@@ -14,14 +14,10 @@
 
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/layout.h"
+#include "platform/system.h"
 #include "platform/ui.h"
+#include "system/drivetable.h"
 #include "system/nativefs.h"
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace gentoolcmd::system_test {
 
@@ -33,7 +29,8 @@ class TempFolder {
     TempFolder() {
         const fs::path base = fs::temp_directory_path();
         for (int i = 0;; ++i) {
-            path_ = base / ("yt-g-" + std::to_string(ProcessId()) + "-" + std::to_string(i));
+            path_ = base / ("yt-g-" + std::to_string(detail::CurrentProcessId()) + "-" +
+                            std::to_string(i));
             std::error_code ec;
             if (fs::create_directory(path_, ec)) break;
         }
@@ -59,13 +56,6 @@ class TempFolder {
     fs::path operator/(const std::string& rel) const { return path_ / rel; }
 
   private:
-    static long ProcessId() {
-#ifdef _WIN32
-        return static_cast<long>(_getpid());
-#else
-        return static_cast<long>(::getpid());
-#endif
-    }
     fs::path path_;
 };
 
@@ -82,19 +72,10 @@ inline std::string ReadFile(const fs::path& p) {
 }
 
 // The separator of native paths.
-#ifdef _WIN32
-inline const std::u16string kSep = u"\\";
-#else
-inline const std::u16string kSep = u"/";
-#endif
+inline const std::u16string kSep(platform::NativePathSeparator());
 
-inline bool RunningAsRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
+// Whether the tests run with the rights of the system's superuser.
+bool RunningAsRoot();
 
 // A form with a text box, a combo box and a label, for procedures that take
 // a window or a control.
@@ -113,27 +94,17 @@ class TestForm : public platform::Form {
     platform::PictureBox& Picture1 = Get<platform::PictureBox>(u"Picture1");
 };
 
+// Sets an environment variable, or removes it for nullopt.
+void SetEnv(const char* name, const std::optional<std::string>& value);
+
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
   public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-#ifdef _WIN32
-        _putenv_s(name, value.c_str());
-#else
-        ::setenv(name, value.c_str(), 1);
-#endif
+        SetEnv(name, value);
     }
-    ~ScopedEnv() {
-#ifdef _WIN32
-        _putenv_s(name_, old_ ? old_->c_str() : "");
-#else
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-#endif
-    }
+    ~ScopedEnv() { SetEnv(name_, old_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "platform/system.h"
 
 namespace gentoolcmd::text_test {
 
@@ -39,5 +41,19 @@ inline std::string Show(const std::u16string& text) {
     }
     return out + "\"";
 }
+
+// Input and expected result of a procedure of one text.
+using Case = std::pair<std::u16string, std::u16string>;
+
+template <typename F, size_t N>
+void ExpectAll(F f, const Case (&cases)[N]) {
+    for (const auto& [input, expected] : cases) EXPECT_EQ(f(input), expected) << Show(input);
+}
+
+// Gives back the real program folder after a test that set its own.
+class ProgramFolderTest : public ::testing::Test {
+  protected:
+    void TearDown() override { platform::SetProgramFolderOverride(std::nullopt); }
+};
 
 }  // namespace gentoolcmd::text_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/headless.h"
@@ -187,11 +189,23 @@ TEST(WindowLayouts, MatchTheDesign) {
     EXPECT_EQ(about.Get<PictureBox>(u"Pic").BorderStyle(), 0);
 }
 
-TEST(WindowLayouts, AreFoundByName) {
+TEST(WindowLayouts, AreCompiledIntoTheProgram) {
     for (const char16_t* name : {u"FrmMain", u"FrmTimeMsg", u"FrmAbout"})
-        EXPECT_TRUE(FindLayoutFile(name).has_value());
-    EXPECT_FALSE(FindLayoutFile(u"FrmNone").has_value());
+        EXPECT_EQ(LoadLayout(name).Form.Name, name);
     EXPECT_THROW(LoadLayout(u"FrmNone"), LayoutError);
+}
+
+TEST(WindowLayouts, AFolderSetForDevelopmentIsReadFirst) {
+    const auto folder = std::filesystem::temp_directory_path() / "yt-layout-override";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "FrmAbout.layout") << "form FrmAbout caption=\"Other\"\n";
+    SetLayoutFolder(folder);
+    const Layout other = LoadLayout(u"FrmAbout");
+    const Layout main = LoadLayout(u"FrmMain");  // not in the folder: the program's own
+    SetLayoutFolder(std::nullopt);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(other.Form.Caption, u"Other");
+    EXPECT_EQ(main.Form.Name, u"FrmMain");
 }
 
 }  // namespace

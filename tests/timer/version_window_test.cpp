@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/headless.h"
 #include "platform/layout.h"
 #include "platform/pump.h"
+#include "platform/resources.h"
 #include "platform/services.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/timer_test_support.h"
@@ -139,18 +141,17 @@ TEST(VersionWindowTest, ShowsTheProgramsIconAsTheMainWindowDoes) {
     EXPECT_EQ(about.Icon(), frm.Icon());
 
     // A 32 x 32 icon of 16 colours (4 bits a pixel), with its scalable twin.
-    const auto resources = platform::ResourcesFolder();
-    ASSERT_TRUE(resources.has_value());
-    const std::filesystem::path ico = *resources / std::filesystem::path(frm.Icon());
-    std::ifstream in(ico, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_GE(bytes.size(), 22u) << ico;
+    const std::string name = platform::ToUtf8(frm.Icon());
+    const auto icon = platform::EmbeddedResource(name);
+    ASSERT_TRUE(icon.has_value()) << name;
+    const std::string bytes(*icon);
+    ASSERT_GE(bytes.size(), 22u) << name;
     EXPECT_EQ(bytes.substr(0, 6), std::string("\0\0\1\0\1\0", 6));  // one icon
     EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 32);
     EXPECT_EQ(static_cast<unsigned char>(bytes[7]), 32);
     EXPECT_EQ(static_cast<unsigned char>(bytes[8]), 16);
     EXPECT_EQ(static_cast<unsigned char>(bytes[12]), 4);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ico).replace_extension(".svg")));
+    EXPECT_TRUE(platform::EmbeddedResource(name.substr(0, name.rfind('.')) + ".svg").has_value());
 }
 
 }  // namespace

@@ -72,10 +72,8 @@ std::u16string AsciiUpper(std::u16string text) {
 
 std::u16string DefaultWavePath() {
     const std::u16string drive = gentoolcmd::AddCurDrive(u"");
-#ifndef _WIN32
     // A program folder without a drive letter: the path in native form.
     if (drive == u"/") return drive + u"Program Files/Icq/Sounds/Message.Wav";
-#endif
     return drive + u"Program Files\\Icq\\Sounds\\Message.Wav";
 }
 
@@ -122,13 +120,8 @@ FrmAbout& FrmMain::About() {
 }
 
 std::u16string FrmMain::SettingsFilePath() {
-#ifdef _WIN32
-    constexpr std::u16string_view separator = u"\\";
-#else
-    constexpr std::u16string_view separator = u"/";
-#endif
     std::u16string path = platform::ProgramFolder();
-    path += separator;
+    path += platform::NativePathSeparator();
     path += settings_file::kFileName;
     return path;
 }

@@ -38,13 +38,13 @@ enum class ErrorKind {
 int32_t ErrorNumber(ErrorKind kind);
 
 class Error : public std::runtime_error {
-public:
+  public:
     Error(ErrorKind kind, const std::string& what);
     explicit Error(ErrorKind kind);
     ErrorKind kind() const noexcept { return kind_; }
     int32_t number() const noexcept { return ErrorNumber(kind_); }
 
-private:
+  private:
     ErrorKind kind_;
 };
 
@@ -53,10 +53,11 @@ private:
 // ---------------------------------------------------------------------------
 
 class Currency {
-public:
+  public:
     constexpr Currency() = default;
     // Rounds to four decimal places, halves to even; Overflow outside the range.
-    Currency(double value);  // NOLINT(google-explicit-constructor): a currency literal reads naturally
+    Currency(
+        double value);  // NOLINT(google-explicit-constructor): a currency literal reads naturally
     static constexpr Currency FromRaw(int64_t raw) {
         Currency c;
         c.raw_ = raw;
@@ -66,7 +67,7 @@ public:
     double ToDouble() const { return static_cast<double>(raw_) / 10000.0; }
     friend constexpr bool operator==(Currency a, Currency b) { return a.raw_ == b.raw_; }
 
-private:
+  private:
     int64_t raw_ = 0;
 };
 

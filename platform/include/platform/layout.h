@@ -95,15 +95,11 @@ class LayoutError : public std::runtime_error {
 
 Layout ParseLayout(std::string_view utf8Text, std::string sourceName);
 
-// Where layouts are looked for, in order: the folder set by SetLayoutFolder;
-// "layouts" beside the program; "resources/layouts" beside the program and
-// one folder up; the source tree's resources/layouts (known at build time).
-std::optional<std::filesystem::path> FindLayoutFile(std::u16string_view formName);
+// Layouts come from the program's own resources; a folder set here (for
+// development) is read first.
 void SetLayoutFolder(std::optional<std::filesystem::path> folder);
-// The resources folder that holds the layouts found (for pictures).
-std::optional<std::filesystem::path> ResourcesFolder();
 
-// Finds and reads <formName>.layout; LayoutError when it is missing or bad.
+// Reads <formName>.layout; LayoutError when it is missing or bad.
 Layout LoadLayout(std::u16string_view formName);
 
 }  // namespace platform

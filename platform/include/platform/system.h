@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,6 +19,9 @@ CivilDate Today();
 
 // The folder that holds the running program, without a trailing separator.
 std::u16string ProgramFolder();
+
+// The separator of this system's native paths: "\\" on Windows, "/" elsewhere.
+std::u16string_view NativePathSeparator();
 
 // Test seams: while set, the override answers instead of the system.
 void SetTodayOverride(std::optional<CivilDate> date);

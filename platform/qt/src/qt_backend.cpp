@@ -25,6 +25,7 @@
 
 #include "platform/layout.h"
 #include "platform/pump.h"
+#include "platform/resources.h"
 #include "qt_internal.h"
 #include "qt_services.h"
 #include "qt_surface.h"
@@ -212,12 +213,14 @@ void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16st
 void QtBackend::Impl::SetWindowIcon() {
     if (iconSet) return;
     iconSet = true;
-    const auto resources = ResourcesFolder();
-    if (!resources) return;
-    const QDir dir(QString::fromStdString((*resources / "icon").string()));
     QIcon icon;
-    for (const QString& name : dir.entryList({"*.svg", "*.png", "*.ico"}, QDir::Files))
-        icon.addFile(dir.filePath(name));
+    for (const std::string_view name : EmbeddedResourceNames("icon/")) {
+        QPixmap pixmap;
+        const std::string_view bytes = *EmbeddedResource(name);
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                static_cast<uint>(bytes.size())))
+            icon.addPixmap(pixmap);
+    }
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
@@ -822,21 +825,19 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             if (c.Kind() == ControlKind::Image) {
                 auto& image = static_cast<Image&>(c);
                 auto* label = static_cast<QLabel*>(w);
-                QString path = ToQ(image.Picture());
-                // A bare name is one of the resources (pictures sit in icon/).
-                if (!path.isEmpty() && QFileInfo(path).isRelative())
-                    if (const auto res = ResourcesFolder()) {
-                        const QDir dir(QString::fromStdString(res->string()));
-                        path = QFileInfo::exists(dir.filePath(path))
-                                   ? dir.filePath(path)
-                                   : dir.filePath(QStringLiteral("icon/") + path);
-                    }
-                const QIcon icon(path);
+                const QString path = ToQ(image.Picture());
+                // A relative name is one of the program's own resources.
+                QPixmap pixmap;
+                if (path.isEmpty() || !QFileInfo(path).isRelative()) {
+                    if (!path.isEmpty()) pixmap.load(path);
+                } else if (const auto bytes = EmbeddedResource(path.toStdString())) {
+                    pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                        static_cast<uint>(bytes->size()));
+                }
                 const QSize size(std::max(Px(c.Width()), 1), std::max(Py(c.Height()), 1));
                 label->setScaledContents(image.Stretch());
-                label->setPixmap(path.isEmpty()    ? QPixmap()
-                                 : image.Stretch() ? icon.pixmap(size)
-                                                   : QPixmap(path));
+                label->setPixmap(image.Stretch() && !pixmap.isNull() ? QIcon(pixmap).pixmap(size)
+                                                                     : pixmap);
             }
             break;
         case Property::Selection:

@@ -15,25 +15,8 @@ using system_test::TempFolder;
 using system_test::WriteFile;
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-// The Windows start: batch files through the command interpreter.
-TEST(WaitShellWindows, RunsABatchFileWithBlanksAndSymbolsInItsName) {
-    TempFolder t;
-    const fs::path marker = t / "marker.txt";
-    WriteFile(t / "a b&c.bat", "@echo off\r\necho done> \"" + marker.string() + "\"\r\n");
-    EXPECT_TRUE(WaitShell(t.Text("a b&c.bat"), 0));
-    EXPECT_TRUE(fs::exists(marker));
-    EXPECT_FALSE(WaitShell(t.Text("missing.bat"), 0));
-}
-#endif
-
 class WaitShellTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the scripts here are for /bin/sh";
-#endif
-    }
     void Script(const std::string& name, const std::string& body, bool executable) {
         WriteFile(t / name, body);
         fs::permissions(t / name, executable ? fs::perms::owner_all

@@ -1,7 +1,3 @@
-#ifndef _WIN32
-
-#include "system/trashcan.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include "system/trashcan.h"
 
 namespace gentoolcmd::detail {
 namespace {
@@ -182,5 +180,3 @@ int MoveToTrash(const std::filesystem::path& item) {
 }
 
 }  // namespace gentoolcmd::detail
-
-#endif

@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 class ShellTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the Windows shell carries these out itself";
-#endif
-    }
     // The trash's content: name -> restore information.
     std::vector<std::string> TrashedNames() const {
         std::vector<std::string> out;

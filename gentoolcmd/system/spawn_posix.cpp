@@ -1,12 +1,10 @@
-#ifndef _WIN32
-
-#include "system/spawn.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+
+#include "system/spawn.h"
 
 extern char** environ;
 
@@ -49,5 +47,3 @@ SpawnResult SpawnAndWait(const SpawnRequest& request) {
 }
 
 }  // namespace gentoolcmd::detail
-
-#endif

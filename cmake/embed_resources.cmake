@@ -1,0 +1,22 @@
+# Writes a C++ source that holds the given files as byte arrays, named by their
+# paths below BASE. Run at build time: cmake -DBASE=.. -DOUTPUT=.. -DFILES=a;b -P this
+cmake_minimum_required(VERSION 3.25)
+set(body "// Generated at build time from resources/; do not edit.\n#include \"embedded_files.h\"\n\nnamespace platform::detail {\nnamespace {\n")
+set(table "")
+set(index 0)
+list(SORT FILES)
+foreach(file IN LISTS FILES)
+  file(RELATIVE_PATH name "${BASE}" "${file}")
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  # A NUL after the bytes: no array is empty, and texts end as C strings.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char k${index}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", k${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst EmbeddedFile kEmbeddedFiles[] = {\n${table}    {nullptr, nullptr, 0}};\n\n}  // namespace platform::detail\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
