@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     const std::string nowhere = std::string("unix:path=") + folder + "/no-bus";
     if (!getenv("YT_QT_TEST_CHILD") && !getenv("YT_QT_TEST_SOUND_CHILD"))
         setenv("XDG_RUNTIME_DIR", folder, 1);
+    // Files the program writes for its user go into the run's folder too.
+    setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",

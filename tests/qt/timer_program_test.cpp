@@ -4,14 +4,18 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 
+#include "platform/resources.h"
+#include "platform/services.h"
 #include "platform/system.h"
 #include "qt_internal.h"
+#include "qt_services.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 #include "timer_tour.h"
@@ -88,6 +92,9 @@ TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
                              Native(frm.PicTime)->mapTo(s.Window, QPoint(0, 0)).y() <
                                  s.Window->height())
                     << "the noodle timer lies below the compact window";
+                // A first start: the program's own alarm, a file that plays.
+                EXPECT_TRUE(qt::ReadWaveInfo(qt::ToQ(frm.LblWave.Tag())))
+                    << qt::ToQ(frm.LblWave.Tag()).toStdString();
             }
             if (s.Name == "watching") {
                 EXPECT_TRUE(QRegularExpression("^ｶｳﾝﾄﾀﾞｳﾝ - [0-2][0-9]:[0-5][0-9]$")
@@ -115,6 +122,40 @@ TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
     EXPECT_EQ(stops, (QSet<QString>{"main", "watching", "countdown", "suspended", "about"}));
     EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("Yudetama Timer.Ini")))
         << "the quit button wrote the settings beside the program";
+}
+
+// The alarm sound of a first start: beside the program where the build or
+// the install put it, else written out once into the user's data folder.
+TEST_F(TimerProgramTest, OwnAlarmSoundIsAFileBesideTheProgramOrInTheUsersData) {
+    const auto embedded = EmbeddedResource("sounds/yudetama-alarm.wav");
+    ASSERT_TRUE(embedded);
+    const QByteArray bytes(embedded->data(), static_cast<qsizetype>(embedded->size()));
+    const QString written = QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                                .filePath("yudetama-timer/sounds/yudetama-alarm.wav");
+    QFile::remove(written);
+    auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), written);
+    EXPECT_EQ(contents(written), bytes);
+    EXPECT_TRUE(qt::ReadWaveInfo(written));
+    QFile damaged(written);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a sound");
+    damaged.close();
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), written);
+    EXPECT_EQ(contents(written), bytes) << "a damaged copy is made again";
+
+    const QString beside = QDir(folder_).filePath("sounds/yudetama-alarm.wav");
+    QDir().mkpath(QFileInfo(beside).absolutePath());
+    ASSERT_TRUE(QFile::copy(written, beside));
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), beside);
+#ifdef YT_PROGRAM
+    EXPECT_EQ(contents(QFileInfo(YT_PROGRAM).dir().filePath("sounds/yudetama-alarm.wav")), bytes)
+        << "the build puts it beside the program";
+#endif
 }
 
 #ifdef YT_PROGRAM

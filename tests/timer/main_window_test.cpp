@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gentoolcmd/gentoolcmd.h"
 #include "platform/codepage.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
@@ -154,6 +155,16 @@ TEST(MainWindowStartUp, FirstStartTakesTheDefaultSoundFromTheProgramsDrive) {
     r.Run();
     EXPECT_EQ(r.frm.LblWave.Tag(), u"D:\\Program Files\\Icq\\Sounds\\Message.Wav");
     EXPECT_EQ(r.frm.LblWave.Caption(), u"D:\\Program...essage.Wav");
+}
+
+TEST(MainWindowStartUp, FirstStartTakesThePlatformsOwnAlarmWhereTheDefaultIsMissing) {
+    Rig r;
+    r.s.SetProgramFolder(u"D:\\Tools");
+    r.s.SetOwnAlarmSound(u"/opt/yudetama-timer/sounds/yudetama-alarm.wav");
+    r.Run();
+    EXPECT_EQ(r.frm.LblWave.Tag(), u"/opt/yudetama-timer/sounds/yudetama-alarm.wav");
+    EXPECT_EQ(r.frm.LblWave.Caption(),
+              gentoolcmd::FormatPathName(24, u"/opt/yudetama-timer/sounds/yudetama-alarm.wav"));
 }
 
 TEST(MainWindowStartUp, ASecondInstanceEndsAtOnceWithoutAMessage) {
