@@ -329,8 +329,9 @@ class Operation {
         if (Lstat(target, to) && IsDir(to)) return Fail(name, FromErrno(EEXIST));
         const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return Fail(name, FromErrno(errno));
-        std::string temp =
-            (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::string temp = (target.parent_path() /
+                            std::string(".").append(target.filename().string()).append(".XXXXXX"))
+                               .string();
         const int out = ::mkostemp(temp.data(), O_CLOEXEC);
         if (out < 0) {
             const int err = errno;

@@ -206,7 +206,7 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
     if (!trace) return;
     std::u16string subject = c.Parent().Name();
-    if (&c != &c.Parent()) subject += u"." + c.FullName();
+    if (&c != &c.Parent()) subject.append(u".").append(c.FullName());
     trace(event, subject, detail);
 }
 
@@ -850,6 +850,9 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
         default:
             break;
     }
+    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
+        p == Property::List)
+        FitCaption(c);
 }
 
 QWidget* QtBackend::Impl::DialogParent(const Form* owner) {
