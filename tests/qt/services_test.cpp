@@ -151,7 +151,9 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
         auto* d = static_cast<QFileDialog*>(w);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("フォルダの選択"));
         EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
-        d->selectFile(folder);
+        // Into the folder, and choose it (a file name typed meanwhile would
+        // be ignored while the name field has the focus).
+        d->setDirectory(folder);
         static_cast<QDialog*>(d)->accept();
     });
     EXPECT_EQ(BrowseForFolder(nullptr, u"フォルダの選択"), qt::FromQ(folder));

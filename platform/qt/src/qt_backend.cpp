@@ -258,6 +258,7 @@ void QtBackend::Impl::CreateForm(Form& form) {
     for (const auto& c : form.Controls())
         if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
     SyncAll(form);
+    SetReadingTabOrder(form);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -275,7 +276,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::CommandButton: {
-            auto* w = new QPushButton(client);
+            auto* w = new qt::ModelButton(client);
             w->setAutoDefault(false);
             QObject::connect(w, &QPushButton::clicked, click);
             b.widget = w;
@@ -327,6 +328,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             };
             if (box.MultiLine()) {
                 auto* w = new QPlainTextEdit(client);
+                w->setTabChangesFocus(true);
                 w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
                                                                    : Qt::ScrollBarAlwaysOff);
                 w->setHorizontalScrollBarPolicy(box.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
@@ -361,6 +363,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
         case ControlKind::VScrollBar: {
             auto* w = new QScrollBar(Qt::Vertical, client);
             w->setTracking(false);
+            w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
             QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
                 Binding* self = Find(c);
                 if (!self || self->syncing) return;

@@ -129,6 +129,9 @@ class QtBackend::Impl {
     // item) would not fit its box in the face that stands in for the
     // design's (qt_fit.cpp).
     void FitCaption(Control& c);
+    // Tab goes through the form's controls as one reads them: row by row
+    // from the top, and left to right in a row (qt_keyboard.cpp).
+    void SetReadingTabOrder(Form& form);
 
     // The surface image of a form or picture box (null before it is drawn).
     qt::ImagePeer* PeerOf(const Control& c);
