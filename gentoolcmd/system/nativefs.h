@@ -14,8 +14,8 @@ namespace gentoolcmd::detail {
 // UTF-16 on Windows, UTF-8 elsewhere.
 using NativeString = std::filesystem::path::string_type;
 
-// A unit that cannot be carried over (a lone surrogate, a bad UTF-8 byte)
-// becomes U+FFFD.
+// Names go both ways without loss: on Linux a byte that is no UTF-8 travels
+// as the layer's escape (platform::FromUtf8) and comes back as that byte.
 NativeString ToNative(std::u16string_view text);
 std::u16string FromNative(std::basic_string_view<NativeString::value_type> text);
 std::filesystem::path ToPath(std::u16string_view text);

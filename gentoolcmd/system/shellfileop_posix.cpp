@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services.h"
+#include "shared/descriptor_posix.h"
 #include "system/nativefs.h"
 #include "system/shellfileop.h"
 #include "system/trashcan.h"
@@ -101,10 +104,15 @@ bool WildMatch(std::u16string_view pattern, std::u16string_view name) {
 bool Lstat(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 bool IsDir(const struct stat& st) { return S_ISDIR(st.st_mode); }
 
-std::optional<std::vector<std::string>> ListFolder(const fs::path& folder, int& err) {
-    DIR* d = ::opendir(folder.c_str());
+using Fd = Descriptor;
+
+// The names in a folder open as `dir`, read through a descriptor of its own.
+std::optional<std::vector<std::string>> ListAt(int dir, int& err) {
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!d) {
         err = errno;
+        if (fd >= 0) ::close(fd);
         return std::nullopt;
     }
     std::vector<std::string> names;
@@ -117,15 +125,39 @@ std::optional<std::vector<std::string>> ListFolder(const fs::path& folder, int& 
     return names;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
+std::optional<std::vector<std::string>> ListFolder(const fs::path& folder, int& err) {
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok()) {
+        err = errno;
+        return std::nullopt;
     }
-    return true;
+    return ListAt(fd.get(), err);
+}
+
+// A folder inside `dir` by its name, never through a link.
+Fd OpenFolderAt(int dir, const std::string& name) {
+    return Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// An item named by a path: its folder, open, and its name there. Links in
+// the folder's own path are the caller's choice and are followed.
+struct At {
+    Fd Folder;
+    std::string Name;
+};
+
+At OpenParent(const fs::path& p) {
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    return {Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), p.filename().string()};
+}
+
+// A short name for a file being written, unique in its folder: a name of
+// up to 255 bytes gets no longer.
+std::string TemporaryName(int attempt) {
+    static unsigned counter = static_cast<unsigned>(::getpid()) * 2654435761u;
+    char name[32];
+    std::snprintf(name, sizeof name, ".yt%08x.tmp", counter++ + static_cast<unsigned>(attempt));
+    return name;
 }
 
 class Operation {
@@ -221,18 +253,29 @@ class Operation {
 
     // Removes a file, a link (never what it points to) or a whole folder.
     bool RemoveTree(const fs::path& p) {
-        struct stat st {};
-        if (!Lstat(p, st)) return Fail(FromPath(p.filename()), FromErrno(errno));
-        if (IsDir(st)) {
-            int err = 0;
-            const auto names = ListFolder(p, err);
-            if (!names) return Fail(FromPath(p.filename()), FromErrno(err));
-            for (const std::string& n : *names)
-                if (!RemoveTree(p / n)) return false;
-            if (::rmdir(p.c_str()) != 0) return Fail(FromPath(p.filename()), FromErrno(errno));
+        At at = OpenParent(p);
+        if (!at.Folder.ok()) return Fail(FromPath(p.filename()), FromErrno(errno));
+        return RemoveAt(at.Folder.get(), at.Name);
+    }
+
+    // Every step relative to the folder that holds the item, so a folder
+    // swapped for a link on the way is never followed out of the tree.
+    bool RemoveAt(int dir, const std::string& name) {
+        const std::u16string shown = FromNative(name);
+        Fd folder = OpenFolderAt(dir, name);
+        if (!folder.ok()) {
+            if (errno != ENOTDIR && errno != ELOOP) return Fail(shown, FromErrno(errno));
+            // No folder (a file, or a link to anything): the name itself goes.
+            if (::unlinkat(dir, name.c_str(), 0) != 0) return Fail(shown, FromErrno(errno));
             return true;
         }
-        if (::unlink(p.c_str()) != 0) return Fail(FromPath(p.filename()), FromErrno(errno));
+        int err = 0;
+        const auto names = ListAt(folder.get(), err);
+        if (!names) return Fail(shown, FromErrno(err));
+        for (const std::string& n : *names)
+            if (!RemoveAt(folder.get(), n)) return false;
+        folder.Close();
+        if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) return Fail(shown, FromErrno(errno));
         return true;
     }
 
@@ -297,109 +340,141 @@ class Operation {
 
     // Copies without questions; folders merge into an existing folder.
     bool CopyNode(const fs::path& src, const fs::path& target) {
-        const std::u16string name = FromPath(src.filename());
+        At from = OpenParent(src), to = OpenParent(target);
+        if (!from.Folder.ok()) return Fail(FromPath(src.filename()), FromErrno(errno));
+        if (!to.Folder.ok()) return Fail(FromPath(src.filename()), FromErrno(errno));
+        return CopyAt(from.Folder.get(), from.Name, to.Folder.get(), to.Name);
+    }
+
+    bool CopyAt(int srcDir, const std::string& name, int destDir, const std::string& destName) {
+        const std::u16string shown = FromNative(name);
         struct stat st {};
-        if (!Lstat(src, st)) return Fail(name, FromErrno(errno));
-        if (S_ISLNK(st.st_mode)) return CopyLink(src, target, name);
-        if (S_ISREG(st.st_mode)) return CopyFile(src, target, st, name);
+        if (::fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return Fail(shown, FromErrno(errno));
+        if (S_ISLNK(st.st_mode)) return CopyLinkAt(srcDir, name, destDir, destName);
+        if (S_ISREG(st.st_mode)) return CopyFileAt(srcDir, name, destDir, destName);
         if (!IsDir(st)) return true;  // pipes, sockets, devices: no file content to copy
 
-        struct stat to {};
-        if (Lstat(target, to)) {
-            if (!IsDir(to)) return Fail(name, FromErrno(EEXIST));
-        } else if (::mkdir(target.c_str(), 0700) != 0) {
-            return Fail(name, FromErrno(errno));
+        Fd in = OpenFolderAt(srcDir, name);
+        if (!in.ok()) return Fail(shown, FromErrno(errno));
+        if (::fstat(in.get(), &st) != 0) return Fail(shown, FromErrno(errno));
+        struct stat old {};
+        if (::fstatat(destDir, destName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!IsDir(old)) return Fail(shown, FromErrno(EEXIST));
+        } else if (::mkdirat(destDir, destName.c_str(), 0700) != 0) {
+            return Fail(shown, FromErrno(errno));
         }
+        Fd out = OpenFolderAt(destDir, destName);
+        if (!out.ok()) return Fail(shown, FromErrno(errno));
         int err = 0;
-        const auto names = ListFolder(src, err);
-        if (!names) return Fail(name, FromErrno(err));
+        const auto names = ListAt(in.get(), err);
+        if (!names) return Fail(shown, FromErrno(err));
         for (const std::string& n : *names)
-            if (!CopyNode(src / n, target / n)) return false;
-        ::chmod(target.c_str(), st.st_mode & 07777);
+            if (!CopyAt(in.get(), n, out.get(), n)) return false;
+        ::fchmod(out.get(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+        ::futimens(out.get(), times);
         return true;
     }
 
-    // Written beside the target and renamed over it, so a failed copy never
-    // leaves a damaged target behind.
-    bool CopyFile(const fs::path& src, const fs::path& target, const struct stat& st,
-                  const std::u16string& name) {
+    // Written beside the target under a short name of its own and renamed
+    // over it, so a failed copy never leaves a damaged target behind.
+    bool CopyFileAt(int srcDir, const std::string& name, int destDir, const std::string& destName) {
+        const std::u16string shown = FromNative(name);
         struct stat to {};
-        if (Lstat(target, to) && IsDir(to)) return Fail(name, FromErrno(EEXIST));
-        const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return Fail(name, FromErrno(errno));
-        std::string temp = (target.parent_path() /
-                            std::string(".").append(target.filename().string()).append(".XXXXXX"))
-                               .string();
-        const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (out < 0) {
-            const int err = errno;
-            ::close(in);
-            return Fail(name, FromErrno(err));
+        if (::fstatat(destDir, destName.c_str(), &to, AT_SYMLINK_NOFOLLOW) == 0 && IsDir(to))
+            return Fail(shown, FromErrno(EEXIST));
+        Fd in(::openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!in.ok()) return Fail(shown, FromErrno(errno));
+        struct stat st {};
+        if (::fstat(in.get(), &st) != 0) return Fail(shown, FromErrno(errno));
+        if (!S_ISREG(st.st_mode)) return true;  // swapped for no file since: nothing to copy
+        std::string temp;
+        Fd out;
+        for (int attempt = 0; attempt < 100 && !out.ok(); ++attempt) {
+            temp = TemporaryName(attempt);
+            out = Fd(::openat(destDir, temp.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!out.ok() && errno != EEXIST) break;
         }
+        if (!out.ok()) return Fail(shown, FromErrno(errno));
         int err = 0;
         std::vector<char> buffer(1 << 17);
         for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) err = errno;
             if (n <= 0) break;
-            if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+            if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
                 err = errno ? errno : EIO;
                 break;
             }
         }
-        ::fchmod(out, st.st_mode & 07777);
+        ::fchmod(out.get(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
-        if (::close(out) != 0 && err == 0) err = errno;
-        ::close(in);
-        if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+        ::futimens(out.get(), times);
+        if (!out.Close() && err == 0) err = errno;
+        if (err == 0 && ::renameat(destDir, temp.c_str(), destDir, destName.c_str()) != 0)
+            err = errno;
         if (err != 0) {
-            ::unlink(temp.c_str());
-            return Fail(name, FromErrno(err));
+            ::unlinkat(destDir, temp.c_str(), 0);
+            return Fail(shown, FromErrno(err));
         }
         return true;
     }
 
-    bool CopyLink(const fs::path& src, const fs::path& target, const std::u16string& name) {
+    bool CopyLinkAt(int srcDir, const std::string& name, int destDir, const std::string& destName) {
+        const std::u16string shown = FromNative(name);
         std::string to(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(src.c_str(), to.data(), to.size());
-        if (n < 0) return Fail(name, FromErrno(errno));
+        const ssize_t n = ::readlinkat(srcDir, name.c_str(), to.data(), to.size());
+        if (n < 0) return Fail(shown, FromErrno(errno));
         to.resize(static_cast<size_t>(n));
         struct stat old {};
-        if (Lstat(target, old)) {
-            if (IsDir(old)) return Fail(name, FromErrno(EEXIST));
-            if (::unlink(target.c_str()) != 0) return Fail(name, FromErrno(errno));
+        if (::fstatat(destDir, destName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (IsDir(old)) return Fail(shown, FromErrno(EEXIST));
+            if (::unlinkat(destDir, destName.c_str(), 0) != 0) return Fail(shown, FromErrno(errno));
         }
-        if (::symlink(to.c_str(), target.c_str()) != 0) return Fail(name, FromErrno(errno));
+        if (::symlinkat(to.c_str(), destDir, destName.c_str()) != 0)
+            return Fail(shown, FromErrno(errno));
         return true;
     }
 
     // Moves without questions: a rename where it can, otherwise a merge into
     // an existing folder, or a copy and removal across file systems.
     bool MoveNode(const fs::path& src, const fs::path& target) {
-        const std::u16string name = FromPath(src.filename());
-        if (::rename(src.c_str(), target.c_str()) == 0) return true;
+        At from = OpenParent(src), to = OpenParent(target);
+        if (!from.Folder.ok()) return Fail(FromPath(src.filename()), FromErrno(errno));
+        if (!to.Folder.ok()) return Fail(FromPath(src.filename()), FromErrno(errno));
+        return MoveAt(from.Folder.get(), from.Name, to.Folder.get(), to.Name);
+    }
+
+    bool MoveAt(int srcDir, const std::string& name, int destDir, const std::string& destName) {
+        const std::u16string shown = FromNative(name);
+        if (::renameat(srcDir, name.c_str(), destDir, destName.c_str()) == 0) return true;
         const int err = errno;
         struct stat from {
         }, to{};
-        if (!Lstat(src, from)) return Fail(name, FromErrno(errno));
-        const bool targetExists = Lstat(target, to);
-        if (err == EXDEV) return CopyNode(src, target) && RemoveTree(src);
+        if (::fstatat(srcDir, name.c_str(), &from, AT_SYMLINK_NOFOLLOW) != 0)
+            return Fail(shown, FromErrno(errno));
+        const bool targetExists =
+            ::fstatat(destDir, destName.c_str(), &to, AT_SYMLINK_NOFOLLOW) == 0;
+        if (err == EXDEV) return CopyAt(srcDir, name, destDir, destName) && RemoveAt(srcDir, name);
         // A folder and a file of the same name cannot replace each other.
-        if (targetExists && IsDir(from) != IsDir(to)) return Fail(name, FromErrno(EEXIST));
+        if (targetExists && IsDir(from) != IsDir(to)) return Fail(shown, FromErrno(EEXIST));
         if ((err == ENOTEMPTY || err == EEXIST) && targetExists && IsDir(from) && IsDir(to)) {
+            Fd in = OpenFolderAt(srcDir, name), out = OpenFolderAt(destDir, destName);
+            if (!in.ok() || !out.ok()) return Fail(shown, FromErrno(errno));
             int listErr = 0;
-            const auto names = ListFolder(src, listErr);
-            if (!names) return Fail(name, FromErrno(listErr));
+            const auto names = ListAt(in.get(), listErr);
+            if (!names) return Fail(shown, FromErrno(listErr));
             for (const std::string& n : *names)
-                if (!MoveNode(src / n, target / n)) return false;
-            if (::rmdir(src.c_str()) != 0) return Fail(name, FromErrno(errno));
+                if (!MoveAt(in.get(), n, out.get(), n)) return false;
+            in.Close();
+            if (::unlinkat(srcDir, name.c_str(), AT_REMOVEDIR) != 0)
+                return Fail(shown, FromErrno(errno));
             return true;
         }
-        return Fail(name, FromErrno(err));
+        return Fail(shown, FromErrno(err));
     }
 
     // The shell's error window; the operation ends with the first failure.

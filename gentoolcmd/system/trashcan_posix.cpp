@@ -8,8 +8,10 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "shared/descriptor_posix.h"
 #include "system/trashcan.h"
 
 namespace gentoolcmd::detail {
@@ -103,22 +105,28 @@ std::string Escape(const std::string& path) {
     return out;
 }
 
-std::string NameTry(const std::string& base, int n) {
-    if (n == 1) return base;
-    const size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0) return base + "." + std::to_string(n);
-    return base.substr(0, dot) + "." + std::to_string(n) + base.substr(dot);
-}
+constexpr size_t kNameMax = 255;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+// Longer extensions are no extensions worth keeping whole.
+constexpr size_t kExtensionMax = 16;
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+// The name in files/ for the n-th try: the item's own name, with ".n" before
+// its extension from the second try, cut so that the info file's name fits
+// the file system too (the restore information keeps the real name).
+std::string NameTry(const std::string& base, int n) {
+    size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0 || base.size() - dot > kExtensionMax)
+        dot = base.size();
+    std::string stem = base.substr(0, dot);
+    const std::string tail = (n == 1 ? "" : "." + std::to_string(n)) + base.substr(dot);
+    const size_t room = kNameMax - kInfoSuffix.size() - tail.size();
+    if (stem.size() > room) {
+        size_t cut = room;
+        // Never in the middle of a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
     }
-    return true;
+    return stem + tail;
 }
 
 }  // namespace
@@ -149,7 +157,7 @@ int MoveToTrash(const std::filesystem::path& item) {
 
     for (int n = 1; n < 100000; ++n) {
         const std::string trashName = NameTry(name.string(), n);
-        const fs::path infoFile = place->Root / "info" / (trashName + ".trashinfo");
+        const fs::path infoFile = place->Root / "info" / (trashName + std::string(kInfoSuffix));
         const fs::path target = place->Root / "files" / trashName;
         // The info file, created exclusively, reserves the name.
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -163,7 +171,7 @@ int MoveToTrash(const std::filesystem::path& item) {
             ::unlink(infoFile.c_str());
             continue;
         }
-        const bool written = WriteAll(fd, info);
+        const bool written = WriteAll(fd, info.data(), info.size());
         if (::close(fd) != 0 || !written) {
             const int err = errno ? errno : EIO;
             ::unlink(infoFile.c_str());

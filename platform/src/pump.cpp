@@ -125,4 +125,24 @@ int Run(const std::function<void()>& startup) {
     return 0;
 }
 
+int RunReportingFailure(const std::function<void()>& startup,
+                        const std::function<void(std::exception_ptr)>& report) {
+    std::exception_ptr failure;
+    try {
+        return Run(startup);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Queue().clear();
+    for (Form* f : Forms()) f->Discard();
+    try {
+        report(failure);
+    } catch (const ProgramEnd&) {
+    } catch (...) {
+        // Nothing more can be told: the status still says it.
+    }
+    g_ended = true;
+    return 1;
+}
+
 }  // namespace platform

@@ -5,6 +5,14 @@
 #include "platform/codepage.h"
 
 namespace platform {
+namespace {
+
+// Bytes 0x80-0xFF that are no part of a UTF-8 character, as U+DC80-U+DCFF.
+constexpr uint32_t kEscapeBase = 0xDC00;
+constexpr uint32_t kEscapeFirst = 0xDC80;
+constexpr uint32_t kEscapeLast = 0xDCFF;
+
+}  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
@@ -14,6 +22,10 @@ std::string ToUtf8(std::u16string_view text) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= kEscapeFirst && c <= kEscapeLast) {
+            // A byte FromUtf8 could not decode goes back as it was.
+            out += static_cast<char>(c - kEscapeBase);
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
@@ -62,7 +74,9 @@ std::u16string FromUtf8(std::string_view text) {
         static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
         if (ok && (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
         if (!ok) {
-            out += u'\uFFFD';
+            // Kept as a lone low surrogate that ToUtf8 turns back into the
+            // byte: a file name that is not UTF-8 still names its file.
+            out += static_cast<char16_t>(kEscapeBase + lead);
             ++i;
             continue;
         }

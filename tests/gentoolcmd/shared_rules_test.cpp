@@ -120,14 +120,28 @@ TEST(CodePageTest, LookAlikesAreRefusedAlikeOnEveryPlatform) {
     EXPECT_EQ(detail::ByteWidth(u'～'), 2);
 }
 
-TEST(CodePageTest, Utf8BothWaysRefusesWhatIsNoCharacter) {
+TEST(CodePageTest, Utf8BothWaysKeepsEveryByteOfANativeName) {
     EXPECT_EQ(platform::ToUtf8(u"aあ\U0001F95A"), "a\xE3\x81\x82\xF0\x9F\xA5\x9A");
     EXPECT_EQ(platform::FromUtf8("a\xE3\x81\x82\xF0\x9F\xA5\x9A"), u"aあ\U0001F95A");
+    // A lone surrogate that stands for no byte is no character.
     EXPECT_EQ(platform::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
-    // An overlong "/", an encoded surrogate and a cut-off character.
-    EXPECT_EQ(platform::FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(platform::FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
-    EXPECT_EQ(platform::FromUtf8("\xE3\x81"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(platform::ToUtf8(std::u16string(1, u'\xDC7F')), "\xEF\xBF\xBD");
+    // Bytes that are no UTF-8 (Latin-1 "é", an overlong "/", an encoded
+    // surrogate, a cut-off character) stay themselves, one escape each.
+    const std::string odd[] = {"caf\xE9",  "\xC0\xAF",   "\xED\xA0\x80",
+                               "\xE3\x81", "\xFF\xFE/x", "\xE3\x81\xE3\x81\x82"};
+    for (const std::string& bytes : odd) {
+        const std::u16string text = platform::FromUtf8(bytes);
+        EXPECT_EQ(platform::ToUtf8(text), bytes);
+        EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos);
+    }
+    EXPECT_EQ(platform::FromUtf8("caf\xE9"), u"caf\xDCE9");
+    EXPECT_EQ(platform::FromUtf8("\xE3\x81\xE3\x81\x82"), u"\xDCE3\xDC81あ");
+    // Every byte value, alone and after a lead byte.
+    for (int b = 0; b < 256; ++b) {
+        const std::string bytes = {static_cast<char>(b), '\xC3', static_cast<char>(b)};
+        EXPECT_EQ(platform::ToUtf8(platform::FromUtf8(bytes)), bytes) << b;
+    }
 }
 
 TEST(CurrencyTest, FourDecimalPlaces) {

@@ -1,6 +1,15 @@
 // Shell copy, move and delete against the real file system, with the trash
 // in a temporary data folder and the questions answered by the headless user.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/headless.h"
@@ -240,6 +249,118 @@ TEST_F(ShellTest, TrashRefusesMissingFilesAndNamesOfNoItem) {
         EXPECT_EQ(Trash(frm, 1, false, name), -1) << detail::ToNative(name);
     }
     EXPECT_EQ(ReadFile(t / "in" / "keep.txt"), "k");
+}
+
+// Another process swaps a folder of the tree for a link to a folder of
+// files of the same names while the walk runs: whatever the walk then does,
+// it never reaches through the link.
+TEST_F(ShellTest, AFolderSwappedForALinkDuringAWalkIsNeverFollowed) {
+    const auto plant = [this](const std::string& folder, const std::string& content) {
+        for (int i = 0; i < 20; ++i) WriteFile(t / folder / ("f" + std::to_string(i)), content);
+    };
+    const auto outsideWhole = [this] {
+        for (int i = 0; i < 20; ++i)
+            if (ReadFile(t / "outside" / ("f" + std::to_string(i))) != "precious") return false;
+        return true;
+    };
+    plant("outside", "precious");
+    int reached = 0;
+    for (int round = 0; round < 80; ++round) {
+        plant("tree/sub", "x");
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            const fs::path sub = t / "tree" / "sub", kept = t / "tree" / "kept";
+            while (!stop) {
+                if (::rename(sub.c_str(), kept.c_str()) != 0) continue;
+                ::symlink((t / "outside").c_str(), sub.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+                ::unlink(sub.c_str());
+                ::rename(kept.c_str(), sub.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+        const bool copying = round % 2 == 1;
+        if (copying) {
+            std::u16string name = In("tree");
+            Copy(frm, 0, name, In("copy"));
+        } else {
+            Trash(frm, 2, false, In("tree"));
+        }
+        stop = true;
+        swapper.join();
+        if (!outsideWhole()) ++reached;
+        // A link copied as a link is right; files copied through it are not.
+        if (fs::is_directory(fs::symlink_status(t / "copy" / "tree" / "sub")) &&
+            ReadFile(t / "copy" / "tree" / "sub" / "f0") == "precious")
+            ++reached;
+        plant("outside", "precious");
+        fs::remove_all(t / "tree");
+        fs::remove_all(t / "copy");
+    }
+    EXPECT_EQ(reached, 0);
+}
+
+// Names up to the file system's limit of 255 bytes: the copy's temporary
+// file and the trash's information file must not make them longer.
+TEST_F(ShellTest, NamesUpToTheLimitAreCopiedAndTrashed) {
+    std::string kana;
+    while (kana.size() + 3 <= 255) kana += "\xe3\x81\x82";  // あ, 3 bytes
+    std::vector<std::string> names = {kana, std::string(255, 'n')};
+    for (size_t size : {246, 247, 248, 250, 254, 255})
+        names.push_back(std::string(size - 4, 'a') + ".txt");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        WriteFile(t / "src" / name, "content");
+        std::u16string from = In("src/" + name);
+        EXPECT_EQ(Copy(frm, 0, from, In("dest")), 1);
+        EXPECT_EQ(ReadFile(t / "dest" / name), "content");
+        // Twice the same name: the second gets a number and still fits.
+        EXPECT_EQ(Trash(frm, 1, false, In("src/" + name)), 1);
+        EXPECT_EQ(Trash(frm, 1, false, In("dest/" + name)), 1);
+        EXPECT_FALSE(fs::exists(t / "src" / name));
+        EXPECT_FALSE(fs::exists(t / "dest" / name));
+    }
+    const auto trashed = TrashedNames();
+    ASSERT_EQ(trashed.size(), 2 * names.size());
+    // The information keeps each item's whole name, cut names or not.
+    std::multiset<std::string> restored, expected;
+    for (const std::string& n : trashed) {
+        EXPECT_LE(n.size() + std::string(".trashinfo").size(), 255u) << n;
+        EXPECT_EQ(detail::FromNative(n).find(u'\uFFFD'), std::u16string::npos) << n;
+        const std::string info = TrashInfo(n);
+        const size_t from = info.find("Path="), end = info.find('\n', from);
+        ASSERT_NE(from, std::string::npos) << info;
+        const std::string path = info.substr(from + 5, end - from - 5);
+        restored.insert(path.substr(path.rfind('/') + 1));
+    }
+    for (const std::string& name : names) {
+        std::string escaped;
+        for (unsigned char c : name) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += c < 0x80 ? std::string(1, static_cast<char>(c)) : hex;
+        }
+        expected.insert(escaped);
+        expected.insert(escaped);
+    }
+    EXPECT_EQ(restored, expected);
+    EXPECT_TRUE(s.MessageBoxes().empty());
+}
+
+// Names that are no UTF-8 (Latin-1, as an old archive leaves them) are
+// found, copied and trashed under their own bytes.
+TEST_F(ShellTest, NamesThatAreNoUtf8KeepTheirBytes) {
+    const std::string folder = "caf\xE9", name = "r\xE9sum\xE9.txt";
+    WriteFile(t / folder / name, "latin");
+    EXPECT_TRUE(ExistFile(In(folder + "/" + name)));
+    std::u16string from = In(folder);
+    EXPECT_EQ(Copy(frm, 0, from, In("dest")), 1);
+    EXPECT_EQ(ReadFile(t / "dest" / folder / name), "latin");
+    EXPECT_EQ(Trash(frm, 1, false, In(folder + "/" + name)), 1);
+    ASSERT_EQ(TrashedNames(), (std::vector<std::string>{name}));
+    EXPECT_NE(TrashInfo(name).find("/caf%E9/r%E9sum%E9.txt\n"), std::string::npos)
+        << TrashInfo(name);
+    EXPECT_TRUE(s.MessageBoxes().empty());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,11 @@
 #include "platform/codepage.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
+#include "platform/services.h"
 #include "timer/countdown_window/frm_time_msg.h"
 #include "timer/drawn_texts.h"
 #include "timer/main_window/frm_main.h"
+#include "timer/main_window/program_top.h"
 #include "timer/timer_test_support.h"
 
 namespace timer {
@@ -314,6 +319,25 @@ TEST(MainWindowStartUp, AnUnreadableFileIsToldAndTheDefaultsStay) {
     EXPECT_EQ(r.frm.WindowState(), WinState::Normal);
     EXPECT_TRUE(r.frm.TargetTime.empty());
     EXPECT_FALSE(r.frm.LblWave.Tag().empty());
+}
+
+TEST(MainWindowStartUp, AFileThatCouldNotBeReadIsNeverReplaced) {
+    // Too large to be a settings file: its content is not ours to drop.
+    const std::string big = "UserName: mine\r\n" + std::string(70 * 1024, ' ');
+    for (bool readableLater : {false, true}) {
+        SCOPED_TRACE(readableLater ? "readable by the save" : "still unreadable");
+        Rig r;
+        r.folder.WriteBytes(kIni, big);
+        if (readableLater)
+            r.s.At(u"12:00:30", Action::Call([&r] { r.WriteSettings(u"UserName: fixed\r\n"); }));
+        r.s.At(u"12:01:00", Action::Click(u"FrmMain.CmdEnd"));
+        r.Run();
+        EXPECT_TRUE(r.s.Ended());
+        ASSERT_EQ(r.s.MessageBoxes().size(), 2u);
+        EXPECT_EQ(r.s.MessageBoxes()[1].At.Clock, u"12:01:00");
+        EXPECT_NE(r.s.MessageBoxes()[1].Text.find(u"保存できませんでした"), std::u16string::npos);
+        EXPECT_EQ(r.folder.ReadBytes(kIni), readableLater ? "UserName: fixed\r\n" : big);
+    }
 }
 
 TEST(MainWindowStartUp, AStartWhoseWriteFailsStillWatches) {
@@ -805,6 +829,62 @@ TEST(MainWindowWindows, RunningAnEntryRequestsItsExitWritesAndEnds) {
         EXPECT_EQ(r.s.MessageBoxes().size(), c.accepted ? 0u : 1u);
         EXPECT_TRUE(r.folder.Exists(kIni)) << "entry " << c.index;
     }
+}
+
+// An error that no handler caught, whether raised at the top of the event
+// loop or nested in a watch: the program ends with an error box that says
+// what it was, with status 1, and leaves the settings file as it was.
+TEST(MainWindowFailure, AnEscapedErrorIsToldAndEndsTheProgramWithoutSaving) {
+    struct Case {
+        const char* what;
+        bool inWatch;
+        std::function<void()> raise;
+        std::u16string told;
+    };
+    const Case cases[] = {
+        {"a library error while idle", false, [] { throw std::runtime_error("disk on fire"); },
+         u"disk on fire"},
+        {"a module error inside the watch", true,
+         [] { throw gentoolcmd::Error(gentoolcmd::ErrorKind::Overflow); },
+         u"実行時エラー '6':\r\nOverflow"},
+        {"no memory", false, [] { throw std::bad_alloc(); }, u"メモリが不足しています。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        Saved saved;
+        saved.Start = 0;
+        r.WriteSettings(saved.Text());
+        r.s.At(u"12:00:10", Action::TypeText(u"FrmMain.TxtUser", u"changed"));
+        if (c.inWatch) r.s.At(u"12:00:20", Action::Click(u"FrmMain.CmdStart"));
+        const std::string before = c.inWatch ? "" : r.folder.ReadBytes(kIni);
+        std::string atFailure;
+        r.s.At(u"12:00:30", Action::Call([&] {
+                   atFailure = r.folder.ReadBytes(kIni);
+                   c.raise();
+               }));
+        r.s.At(u"12:00:40", Action::Click(u"FrmMain.CmdEnd"));  // never comes
+        EXPECT_EQ(RunTimer(r.frm), 1);
+        EXPECT_TRUE(r.s.Ended());
+        EXPECT_FALSE(r.frm.Loaded());
+        ASSERT_FALSE(r.s.MessageBoxes().empty());
+        const auto& box = r.s.MessageBoxes().back();
+        EXPECT_EQ(box.At.Clock, u"12:00:30");
+        EXPECT_EQ(box.Style, platform::vb::Critical);
+        EXPECT_EQ(box.Title, u"Yudetama Timer");
+        EXPECT_NE(box.Text.find(c.told), std::u16string::npos);
+        EXPECT_EQ(r.folder.ReadBytes(kIni), atFailure);
+        if (!c.inWatch) {
+            EXPECT_EQ(atFailure, before);
+        }
+    }
+}
+
+TEST(MainWindowFailure, TheNormalEndGivesStatusZero) {
+    Rig r;
+    r.s.At(u"12:01:00", Action::Click(u"FrmMain.CmdEnd"));
+    EXPECT_EQ(RunTimer(r.frm), 0);
+    EXPECT_TRUE(r.folder.Exists(kIni));
 }
 
 }  // namespace

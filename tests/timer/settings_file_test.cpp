@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-TEST(SettingsFileLines, EndAtCrOrCrLfOnly) {
+TEST(SettingsFileLines, EndAtCrCrLfOrLf) {
     struct Case {
         std::u16string text;
         Lines lines;
@@ -28,8 +29,11 @@ TEST(SettingsFileLines, EndAtCrOrCrLfOnly) {
         {u"a\r\n\r\nb", {u"a", u"", u"b"}},
         {u"\r\n", {u""}},
         {u"a\r\r\nb", {u"a", u"", u"b"}},
-        // A lone LF ends no line.
-        {u"a\nb\r\n", {u"a\nb"}},
+        // As a Linux editor saves it.
+        {u"a\nb\n", {u"a", u"b"}},
+        {u"a\n\nb", {u"a", u"", u"b"}},
+        {u"a\n\r\nb", {u"a", u"", u"b"}},
+        {u"a\nb\r\n", {u"a", u"b"}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines);
 }
@@ -135,24 +139,72 @@ TEST_F(SettingsFileOnDisk, ReadsLinesInOrderAndSkipsUnknownOnes) {
                              {Key::TimeM0, u"10"}, {Key::TimeM0, u"20"}, {Key::UserName, u"あ"}}));
 }
 
-TEST_F(SettingsFileOnDisk, MissingAndUnreadableFilesAreToldApart) {
-    EXPECT_EQ(Read(Path()).status, ReadStatus::Missing);
-    std::filesystem::create_directory(std::filesystem::path(Path()));
-    EXPECT_EQ(Read(Path()).status, ReadStatus::Failed);
+TEST_F(SettingsFileOnDisk, AFileWithLfEndsReadsAsTheWriterMeantIt) {
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: abc\nOhayo-  : False\nTimem(1): 30\n");
+    const ReadResult r = Read(Path());
+    EXPECT_EQ(r.entries,
+              (std::vector<Entry>{
+                  {Key::UserName, u"abc"}, {Key::Ohayo, u"False"}, {Key::TimeM1, u"30"}}));
+    ASSERT_TRUE(Write(Path(), r.entries));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"),
+              "UserName: abc\r\nOhayo-  : False\r\nTimem(1): 30\r\n");
 }
 
-TEST_F(SettingsFileOnDisk, AFailedWriteLeavesTheOldFileWhole) {
+// What lies at the path and is no settings file of ours: it is not read,
+// and a save leaves it as it is.
+TEST_F(SettingsFileOnDisk, NoFileOfOursIsReadOrReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
+        {"a file of 64 KB and one byte",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << std::string(64 * 1024 + 1, 'x');
+         }},
+        {"a file of 50 MB",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << "UserName: big\r\n";
+             fs::resize_file(p, 50u << 20);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file(Path());
+        c.make(file);
+        const auto size = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+        EXPECT_EQ(Read(Path()).status, ReadStatus::Failed);
+        EXPECT_FALSE(Write(Path(), {{Key::UserName, u"new"}}));
+        EXPECT_EQ(fs::is_regular_file(file) ? fs::file_size(file) : 0, size);
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+        fs::remove_all(file);
+    }
+    // The largest file that is read.
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: a" + std::string(64 * 1024 - 11, ' '));
+    EXPECT_EQ(Read(Path()).status, ReadStatus::Read);
+    EXPECT_EQ(Read(Path()).entries.at(0).value.size(), 64u * 1024 - 10);
+}
+
+TEST_F(SettingsFileOnDisk, AReadOnlyFileIsNotReplaced) {
+    namespace fs = std::filesystem;
     folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old\r\n");
-    // The new file cannot be created beside the old one.
-    std::filesystem::create_directory(std::filesystem::path(Path() + u".new"));
+    const fs::path file(Path());
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(Read(Path()).status, ReadStatus::Read);
     EXPECT_FALSE(Write(Path(), {{Key::UserName, u"new"}}));
     EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: old\r\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(Write(Path(), {{Key::UserName, u"new"}}));
 }
 
-TEST_F(SettingsFileOnDisk, AFileThatCannotBeReplacedIsAFailure) {
-    std::filesystem::create_directories(std::filesystem::path(Path() + u"/inner"));
-    EXPECT_FALSE(Write(Path(), {{Key::UserName, u"new"}}));
-    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+TEST_F(SettingsFileOnDisk, MissingAndFailedAreToldApart) {
+    EXPECT_EQ(Read(Path()).status, ReadStatus::Missing);
+    EXPECT_EQ(Read(folder_.Path() + u"/no such folder/Yudetama Timer.Ini").status,
+              ReadStatus::Missing);
     EXPECT_FALSE(Write(folder_.Path() + u"/no such folder/Yudetama Timer.Ini", {}));
 }
 

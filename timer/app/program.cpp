@@ -8,6 +8,7 @@
 #include "platform/pump.h"
 #include "platform/qt_backend.h"
 #include "timer/main_window/frm_main.h"
+#include "timer/main_window/program_top.h"
 
 namespace timer::app {
 
@@ -34,7 +35,7 @@ int RunProgram(int argc, char** argv, const std::function<void(platform::QtBacke
     int code = 0;
     {
         FrmMain frm;
-        code = platform::Run([&] { frm.Start(); });
+        code = RunTimer(frm);
     }
     platform::InstallBackend(nullptr);
     return code;

@@ -166,6 +166,7 @@ void FrmMain::StartUp() {
     const std::u16string path = SettingsFilePath();
     settings_file::ReadResult file = settings_file::Read(path);
     if (file.status == settings_file::ReadStatus::Failed) {
+        settingsUnread_ = true;
         TellSettingsFailure(u"設定ファイルを読み込めませんでした。初期設定で起動します。", path);
     }
     if (file.status != settings_file::ReadStatus::Read) {
@@ -272,7 +273,11 @@ void FrmMain::SaveSettings() {
     entries.push_back({Key::SaveSet, NumberText(ChkSaveSet.Value())});
 
     const std::u16string path = SettingsFilePath();
-    if (!settings_file::Write(path, entries))
+    // The file we could not read at start-up holds settings we never saw:
+    // it is not replaced while it is there, even once it could be read.
+    const bool keep =
+        settingsUnread_ && settings_file::Read(path).status != settings_file::ReadStatus::Missing;
+    if (keep || !settings_file::Write(path, entries))
         TellSettingsFailure(u"設定ファイルを保存できませんでした。", path);
 }
 

@@ -131,6 +131,7 @@ class FrmMain : public platform::Form {
     void WakeUp();
     void CancelWatch();
 
+    bool settingsUnread_ = false;  // a settings file was there but could not be read
     std::unique_ptr<FrmTimeMsg> timeMsg_;
     std::unique_ptr<FrmAbout> about_;
 };

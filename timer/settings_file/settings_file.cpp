@@ -1,15 +1,15 @@
 #include "timer/settings_file/settings_file.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <limits>
-#include <system_error>
+#include <random>
 
 #include "platform/codepage.h"
 #include "shared/rules.h"
+#include "timer/settings_file/settings_file_io.h"
 
 namespace timer::settings_file {
 namespace {
@@ -32,8 +32,6 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::filesystem::path NativePath(const std::u16string& path) { return std::filesystem::path(path); }
-
 }  // namespace
 
 std::u16string_view WrittenKey(Key key) { return kWrittenKeys.at(static_cast<size_t>(key)); }
@@ -42,14 +40,14 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
     std::vector<std::u16string> lines;
     size_t start = 0;
     while (start < text.size()) {
-        const size_t cr = text.find(u'\r', start);
-        if (cr == std::u16string_view::npos) {
+        const size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos) {
             lines.emplace_back(text.substr(start));
             break;
         }
-        lines.emplace_back(text.substr(start, cr - start));
-        start = cr + 1;
-        if (start < text.size() && text[start] == u'\n') ++start;
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == u'\r' && start < text.size() && text[start] == u'\n') ++start;
     }
     return lines;
 }
@@ -95,19 +93,17 @@ std::optional<int32_t> NumberValue(std::u16string_view value, int32_t min, int32
 
 ReadResult Read(const std::u16string& path) {
     ReadResult result;
-    std::error_code ec;
-    const std::filesystem::path file = NativePath(path);
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        result.status = ReadStatus::Missing;
-        return result;
+    std::string bytes;
+    switch (detail::ReadWholeFile(path, bytes)) {
+        case detail::FileRead::Missing:
+            result.status = ReadStatus::Missing;
+            return result;
+        case detail::FileRead::Failed:
+            result.status = ReadStatus::Failed;
+            return result;
+        case detail::FileRead::Read:
+            break;
     }
-    result.status = ReadStatus::Failed;
-    if (ec || std::filesystem::is_directory(status)) return result;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return result;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return result;
     for (const std::u16string& line : SplitLines(platform::FromAnsi(bytes))) {
         if (auto entry = ParseLine(line)) result.entries.push_back(std::move(*entry));
     }
@@ -116,29 +112,25 @@ ReadResult Read(const std::u16string& path) {
 }
 
 bool Write(const std::u16string& path, const std::vector<Entry>& entries) {
-    const std::filesystem::path file = NativePath(path);
-    std::filesystem::path fresh = file;
-    fresh += u".new";
-    const std::string bytes = platform::ToAnsi(Format(entries));
-    std::error_code ec;
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-        }
-        if (!out) {
-            std::filesystem::remove(fresh, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(fresh, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(fresh, ignored);
-        return false;
-    }
-    return true;
+    // A file there that cannot be read holds what we never saw: keep it.
+    std::string old;
+    if (detail::ReadWholeFile(path, old) == detail::FileRead::Failed) return false;
+    return detail::ReplaceWholeFile(path, platform::ToAnsi(Format(entries)));
 }
+
+namespace detail {
+
+std::string TemporaryName() {
+    static std::atomic<uint64_t> counter{std::random_device{}()};
+    // A multiplicative hash spreads the sequence, so two programs started
+    // with near seeds still try different names.
+    const uint64_t n = (counter++) * 0x9E3779B97F4A7C15ull;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".yt-";
+    for (int shift = 60; shift >= 28; shift -= 4) name += kHex[(n >> shift) & 15];
+    return name + ".tmp";
+}
+
+}  // namespace detail
 
 }  // namespace timer::settings_file

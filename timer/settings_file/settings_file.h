@@ -42,8 +42,9 @@ struct Entry {
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
-// Splits a text into lines ending at CR or CR LF; a last line without an end
-// counts too (an empty text has no lines).
+// Splits a text into lines ending at CR, CR LF or LF (an editor may have
+// saved the file with LF ends); a last line without an end counts too (an
+// empty text has no lines).
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 
 // The entry a line holds: its first nine characters, upper-cased, name the
@@ -68,12 +69,16 @@ struct ReadResult {
     std::vector<Entry> entries;  // in file order
 };
 
-// Reads the whole file; Missing when there is no file at the path.
+// Reads the whole file; Missing when there is no file at the path, Failed
+// when what is there is no regular file of at most 64 KB or cannot be read.
 ReadResult Read(const std::u16string& path);
 
-// Writes the entries to a new file beside the old one and puts it in the
-// old one's place in one step, so a failure leaves the old file as it was.
-// False when the file could not be written.
+// Writes the entries to a new file beside the old one, flushed to disk, and
+// puts it in the old one's place in one step, so a failure or a crash leaves
+// the old file as it was. Where the path is a link, the link's target is
+// replaced and the link kept. False, changing nothing, when the file could
+// not be written: the old one may not be written (read-only, another user's),
+// or it exists but cannot be read, or it is no regular file.
 bool Write(const std::u16string& path, const std::vector<Entry>& entries);
 
 }  // namespace timer::settings_file

@@ -13,9 +13,12 @@ std::string ToAnsi(std::u16string_view text);
 // character (which one is the platform's).
 std::u16string FromAnsi(std::string_view bytes);
 
-// UTF-16 <-> UTF-8, for native file names and text files. A lone surrogate,
-// and a byte that is no part of a valid UTF-8 character (overlong forms,
-// surrogates, values past U+10FFFF), become U+FFFD.
+// UTF-16 <-> UTF-8, for native file names and text files, without loss for
+// names: a byte that is no part of a valid UTF-8 character (overlong forms,
+// surrogates, values past U+10FFFF, a Latin-1 folder name) becomes the lone
+// surrogate U+DC80-U+DCFF of its value, and ToUtf8 makes that the byte again,
+// so any byte string comes back exactly. Any other lone surrogate becomes
+// U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
 

@@ -16,6 +16,7 @@
 // from std::exception, so `catch (const std::exception&)` lets it pass.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace platform {
@@ -48,5 +49,11 @@ bool ProgramEnded();
 // ProgramEnd stops it normally; any other exception propagates, as an error
 // that reaches a handler ends the program. Returns the exit code (0).
 int Run(const std::function<void()>& startup);
+
+// Run() for the program's top. An exception that escapes it (an error no
+// handler caught) drops every form at once, so that no further handler runs,
+// then calls `report` with it, which may show a message box, and gives 1.
+int RunReportingFailure(const std::function<void()>& startup,
+                        const std::function<void(std::exception_ptr)>& report);
 
 }  // namespace platform

@@ -1,0 +1,197 @@
+// The settings file against what a POSIX file system lets others plant:
+// links, pipes, devices, modes, other users' files, and a kill mid-save.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/headless.h"
+#include "platform/pump.h"
+#include "timer/main_window/frm_main.h"
+#include "timer/settings_file/settings_file.h"
+#include "timer/timer_test_support.h"
+
+namespace timer::settings_file {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process, as the user nobody when we are root, and
+// gives what it returned; the child's own failures count as false.
+bool InChild(const std::function<bool()>& body, bool asNobody = false) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class SettingsFilePosix : public ::testing::Test {
+  protected:
+    test::TempFolder folder_;
+    std::u16string Path() const { return folder_.Path() + u"/Yudetama Timer.Ini"; }
+    fs::path File() const { return fs::path(Path()); }
+    static mode_t Mode(const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+TEST_F(SettingsFilePosix, ALinkPlantedWhereTheNewFileWasWrittenIsNotFollowed) {
+    folder_.WriteBytes(u"victim", "untouched");
+    fs::create_symlink(folder_.File(u"victim"), fs::path(Path() + u".new"));
+    ASSERT_TRUE(Write(Path(), {{Key::UserName, u"new"}}));
+    EXPECT_EQ(folder_.ReadBytes(u"victim"), "untouched");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: new\r\n");
+}
+
+TEST_F(SettingsFilePosix, PipesAndDevicesAreNotReadNorReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(File());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Read(Path()).status, ReadStatus::Failed);
+        EXPECT_FALSE(Write(Path(), {{Key::UserName, u"new"}}));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+        fs::remove(File());
+    }
+}
+
+TEST_F(SettingsFilePosix, ASaveKeepsTheModeAndALinkStaysALink) {
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old\r\n");
+    ::chmod(File().c_str(), 0600);
+    ASSERT_TRUE(Write(Path(), {{Key::UserName, u"new"}}));
+    EXPECT_EQ(Mode(File()), 0600u);
+
+    // The settings kept elsewhere, behind a relative link, as dotfile managers do.
+    fs::create_directory(folder_.File(u"real"));
+    folder_.WriteBytes(u"real/settings.ini", "UserName: old\r\n");
+    ::chmod(folder_.File(u"real/settings.ini").c_str(), 0640);
+    fs::remove(File());
+    fs::create_symlink("real/settings.ini", File());
+    ASSERT_TRUE(Write(Path(), {{Key::UserName, u"linked"}}));
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(folder_.ReadBytes(u"real/settings.ini"), "UserName: linked\r\n");
+    EXPECT_EQ(Mode(folder_.File(u"real/settings.ini")), 0640u);
+    EXPECT_EQ(fs::directory_iterator(folder_.File(u"real"))->path().filename(), "settings.ini");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini", "real"}));
+
+    // A link with no target yet: the target is made, the link kept.
+    fs::remove(File());
+    fs::create_symlink("real/later.ini", File());
+    ASSERT_TRUE(Write(Path(), {{Key::UserName, u"first"}}));
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(folder_.ReadBytes(u"real/later.ini"), "UserName: first\r\n");
+}
+
+TEST_F(SettingsFilePosix, WhatMayNotBeWrittenIsNotReplaced) {
+    // The folder is everyone's to write; the file and the folder are root's.
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old\r\n");
+    ::chmod(fs::path(folder_.Path()).c_str(), 0777);
+    const auto save = [this] { return Write(Path(), {{Key::UserName, u"new"}}); };
+    if (::geteuid() == 0) {
+        // Another user's file in a folder we may write.
+        EXPECT_FALSE(InChild(save, true));
+        // A folder we may not write: the file cannot be replaced.
+        ::chmod(fs::path(folder_.Path()).c_str(), 0755);
+        ::chmod(File().c_str(), 0666);
+        EXPECT_FALSE(InChild(save, true));
+    } else {
+        ::chmod(fs::path(folder_.Path()).c_str(), 0555);
+        EXPECT_FALSE(save());
+        ::chmod(fs::path(folder_.Path()).c_str(), 0755);
+    }
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: old\r\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+}
+
+TEST_F(SettingsFilePosix, AWriteThatFailsHalfwayLeavesTheOldFileAndNothingElse) {
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old\r\n");
+    // A file size limit below the new content: the write itself fails.
+    EXPECT_FALSE(InChild([this] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return Write(Path(), {{Key::UserName, std::u16string(100, u'x')}});
+    }));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: old\r\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+}
+
+TEST_F(SettingsFilePosix, AKillDuringASaveLeavesAWholeOldOrNewFile) {
+    const std::vector<Entry> a = {{Key::UserName, std::u16string(3000, u'a')}};
+    const std::vector<Entry> b = {{Key::UserName, std::u16string(5000, u'b')}, {Key::Start, u"1"}};
+    ASSERT_TRUE(Write(Path(), a));
+    const std::string textA = folder_.ReadBytes(u"Yudetama Timer.Ini");
+    ASSERT_TRUE(Write(Path(), b));
+    const std::string textB = folder_.ReadBytes(u"Yudetama Timer.Ini");
+    for (int round = 0; round < 40; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int n = 0;; ++n) Write(Path(), n % 2 ? a : b);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 997 * (round % 7)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string now = folder_.ReadBytes(u"Yudetama Timer.Ini");
+        ASSERT_TRUE(now == textA || now == textB) << "round " << round << ": " << now.size();
+    }
+}
+
+// A program folder whose name is not UTF-8 (Latin-1 "café"): the settings
+// are read from it and saved back into it, not into a look-alike.
+TEST(ProgramFolderPosix, AFolderNameThatIsNoUtf8KeepsItsSettings) {
+    using platform::headless::Action;
+    test::TempFolder base;
+    const std::string folder = platform::ToUtf8(base.Path()) + "/Timer caf\xE9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/Yudetama Timer.Ini";
+    { std::ofstream(file, std::ios::binary) << "UserName: ABC\r\nStart   : 0\r\n"; }
+
+    platform::headless::Session s;
+    s.SetProgramFolder(platform::FromUtf8(folder));
+    s.After(10, Action::Click(u"FrmMain.CmdEnd"));
+    FrmMain frm;
+    platform::Run([&] { frm.Start(); });
+    EXPECT_TRUE(s.MessageBoxes().empty());
+    EXPECT_EQ(frm.TxtUser.Text(), u"ABC");
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved.rfind("UserName: ABC\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("SaveSet : "), std::string::npos);
+    // Nothing beside the folder, nothing else in it.
+    EXPECT_EQ(base.Names(), (std::vector<std::string>{"Timer caf\xE9"}));
+}
+
+}  // namespace
+}  // namespace timer::settings_file
