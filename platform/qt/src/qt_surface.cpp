@@ -163,7 +163,10 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
     // A text wider than the whole picture box (its design's face was
     // narrower) is condensed to fit, with room for a 3-D copy and a slant.
     const int room = width_ - 2;
-    if (owner_.Kind() == ControlKind::PictureBox && room > 0 && text.size() > 1) {
+    // (Measured only near the edge: a slant reaches past the advance by a
+    // fraction of the height at most.)
+    if (owner_.Kind() == ControlKind::PictureBox && room > 0 && text.size() > 1 &&
+        s->Width + f.Metrics.height() / 2 > room) {
         const QFontMetricsF fm(f.Qt, &image_);
         const double drawn = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right());
         if (drawn > room) {
