@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,6 +125,9 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
         filters = d->nameFilters();
         selectedFilter = d->selectedNameFilter();
         dir = d->directory().absolutePath();
+        // As a click in the list: the dialog does not overwrite a name field
+        // that has the focus (which it may have, once a window was active).
+        if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
         d->selectFile(QDir(folder).filePath("ALARM.wav"));
         static_cast<QDialog*>(d)->accept();
     });
