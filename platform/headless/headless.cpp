@@ -33,27 +33,9 @@ constexpr long kSpinLimit = 1000000;
 
 std::string U8(std::u16string_view s) { return detail::Utf16ToUtf8(s); }
 
-// Days since 1970-01-01 of a civil date, and back.
-int64_t DaysFromCivil(CivilDate d) {
-    const int64_t y = d.Year - (d.Month <= 2);
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (d.Month + (d.Month > 2 ? -3 : 9)) + 2) / 5 + d.Day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+using detail::DaysFromCivil;
 
-CivilDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
-}
+using detail::CivilFromDays;
 
 std::u16string ClockOf(double seconds) { return detail::ClockText(seconds); }
 
@@ -543,6 +525,29 @@ class Session::Impl : public Backend {
         return r.Result;
     }
 
+    // --- Power ---
+    void KeepAwake(bool on) override {
+        awake_ = on;
+        power_.push_back({Now(), on ? "awake" : "idle", {}});
+    }
+    void SetWakeTimer(std::optional<double> secondsFromNow) override {
+        wakeDue_.reset();
+        if (secondsFromNow) {
+            const int64_t ns = RoundNs(std::max(0.0, *secondsFromNow));
+            const int64_t at = nsOfDay_ + ns;
+            const ClockReading r{CivilFromDays(day_ + at / kDayNs), Seconds(at % kDayNs)};
+            wakeDue_ =
+                Stamp{r.Date, r.Seconds, Seconds(mono_ - kMonotonicStart + ns), ClockOf(r.Seconds)};
+        }
+        power_.push_back({Now(), wakeDue_ ? "wake" : "no wake", wakeDue_.value_or(Stamp{})});
+    }
+    // Moves the time of day (and date) alone.
+    void ShiftClock(double seconds) {
+        const int64_t total = day_ * kDayNs + nsOfDay_ + RoundNs(seconds);
+        day_ = total >= 0 ? total / kDayNs : (total - kDayNs + 1) / kDayNs;
+        nsOfDay_ = total - day_ * kDayNs;
+    }
+
     int32_t ExitWindows(int32_t flags) override {
         exits_.push_back({Now(), flags, exitAccepted_});
         if (exitAccepted_ && exitEnds_) endAsked_ = true;
@@ -625,6 +630,9 @@ class Session::Impl : public Backend {
     std::vector<FileDialogRecord> dialogs_;
     std::vector<WindowRecord> windows_;
     std::vector<RefusedRecord> refused_;
+    std::vector<PowerRecord> power_;
+    bool awake_ = false;
+    std::optional<Stamp> wakeDue_;
 };
 
 // ---------------------------------------------------------------------------
@@ -682,6 +690,14 @@ std::u16string Session::ClockText() const { return ClockOf(impl_->ReadClock().Se
 double Session::Elapsed() const { return Seconds(impl_->mono_ - kMonotonicStart); }
 void Session::SetHorizon(double seconds) { impl_->horizon_ = seconds; }
 void Session::SetPumpCost(double seconds) { impl_->pumpCost_ = seconds; }
+void Session::JumpClock(double seconds) {
+    impl_->ShiftClock(seconds);
+    NotifyClockChanged();
+}
+void Session::SleepAndResume(double seconds) {
+    impl_->ShiftClock(std::max(0.0, seconds));
+    NotifyResumed();
+}
 
 void Session::SetScreen(int widthPixels, int heightPixels, double twipsPerPixelX,
                         double twipsPerPixelY) {
@@ -739,6 +755,9 @@ const std::vector<ExitRecord>& Session::ExitRequests() const { return impl_->exi
 const std::vector<FileDialogRecord>& Session::FileDialogs() const { return impl_->dialogs_; }
 const std::vector<WindowRecord>& Session::WindowEvents() const { return impl_->windows_; }
 const std::vector<RefusedRecord>& Session::RefusedInputs() const { return impl_->refused_; }
+const std::vector<PowerRecord>& Session::PowerRequests() const { return impl_->power_; }
+bool Session::KeptAwake() const { return impl_->awake_; }
+std::optional<Stamp> Session::WakeTimerDue() const { return impl_->wakeDue_; }
 
 std::vector<std::u16string> Session::Captions(std::u16string_view form) const {
     std::vector<std::u16string> out;

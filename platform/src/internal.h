@@ -25,6 +25,12 @@ std::u16string SystemProgramFolder();
 // The local calendar time of a system time (the per-OS files).
 std::tm LocalTime(std::time_t t);
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
+int64_t DaysFromCivil(CivilDate d);
+CivilDate CivilFromDays(int64_t days);
+// The clock of the installed backend (or the system's), with the test shift.
+ClockReading ReadLocalClock();
+
 // Nearest integer (halves away from zero), clamped to the int range: pixel
 // coordinates of far-off points stay finite.
 int ToPixel(double v);

@@ -15,14 +15,26 @@ std::u16string& Title() {
     return title;
 }
 
-ClockReading ReadClock() {
-    if (Backend* b = CurrentBackend()) return b->ReadClock();
-    return detail::SystemClock();
-}
+double g_clockShift = 0;
+
+ClockReading ReadClock() { return detail::ReadLocalClock(); }
 
 }  // namespace
 
+void SetClockShift(double seconds) { g_clockShift = seconds; }
+
 namespace detail {
+ClockReading ReadLocalClock() {
+    ClockReading r = CurrentBackend() ? CurrentBackend()->ReadClock() : SystemClock();
+    if (g_clockShift == 0) return r;
+    const double total =
+        static_cast<double>(DaysFromCivil(r.Date)) * 86400 + r.Seconds + g_clockShift;
+    const double days = std::floor(total / 86400);
+    r.Date = CivilFromDays(static_cast<int64_t>(days));
+    r.Seconds = total - days * 86400;
+    return r;
+}
+
 std::u16string ClockText(double secondsSinceMidnight) {
     const int s = static_cast<int>(std::floor(secondsSinceMidnight)) % 86400;
     const int parts[] = {s / 3600, s / 60 % 60, s % 60};

@@ -1,8 +1,10 @@
 #include "timer/countdown_window/frm_time_msg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "shared/rules.h"
@@ -33,6 +35,13 @@ double SecondsToEnd(int32_t endSeconds, double now) {
     return left;
 }
 
+// The first time the end comes after a reading (LocalClockSeconds).
+double NextEnd(int32_t endSeconds, double reading) {
+    double end = std::floor(reading / kDay) * kDay + endSeconds;
+    if (end <= reading) end += kDay;
+    return end;
+}
+
 }  // namespace
 
 FrmTimeMsg::FrmTimeMsg(FrmMain& Main) : Form(u"FrmTimeMsg"), main_(Main) {
@@ -42,12 +51,23 @@ FrmTimeMsg::FrmTimeMsg(FrmMain& Main) : Form(u"FrmTimeMsg"), main_(Main) {
 }
 
 void FrmTimeMsg::ShutDownCount(const std::u16string& EndTime) {
+    const platform::StayAwake awake;
+    CountDownMissedFlag = false;
     Show();
     const int32_t endSeconds = gentoolcmd::TimeToTimer(EndTime);
+    platform::ClockWatch clock;
     for (;;) {
         platform::DoEvents();
         if (CountDownCancelFlag) return;
 
+        // The computer slept, or the clock was set, past the end: powering
+        // off now would come as a surprise.
+        const platform::ClockWatch::Step step = clock.Read();
+        if (step.Gap && step.To > NextEnd(endSeconds, step.From)) {
+            CountDownMissedFlag = true;
+            Unload();
+            return;
+        }
         const double left = SecondsToEnd(endSeconds, platform::SecondsSinceMidnight());
         // A pass after the end (a confirmation left open through the last
         // seconds) ends the count as zero would.

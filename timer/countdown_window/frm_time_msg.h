@@ -19,7 +19,8 @@ class FrmTimeMsg : public platform::Form {
 
     // Shows the window and counts down to EndTime (HH:MM:SS); returns when
     // the count reaches zero or "やめる" was pressed. At zero the window stays
-    // open, showing "00:00:00".
+    // open, showing "00:00:00". When the computer slept (or the clock was
+    // set) past EndTime, it closes and sets CountDownMissedFlag instead.
     void ShutDownCount(const std::u16string& EndTime);
 
     void Form_Load();
@@ -28,6 +29,8 @@ class FrmTimeMsg : public platform::Form {
 
     // "やめる" was pressed since the window was last loaded.
     bool CountDownCancelFlag = false;
+    // The last count ended because its end passed in a gap of time.
+    bool CountDownMissedFlag = false;
 
     // --- Controls ---
     platform::Label& Label1 = Get<platform::Label>(u"Label1");

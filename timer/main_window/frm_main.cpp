@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/system.h"
@@ -337,43 +338,140 @@ void FrmMain::Form_Resize() {
     }
 }
 
+// While a wake-up watch is armed, a wake timer set at the next target minute
+// wakes the computer for it where the system allows that.
+class FrmMain::WakeTimer {
+  public:
+    explicit WakeTimer(bool wanted) : wanted_(wanted) {}
+    ~WakeTimer() {
+        if (armed_) platform::SetWakeTimer(std::nullopt);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+    // A new due time, or the same after the clock jumped: the system's timer
+    // may count on another clock than ours.
+    void Arm(double localClockSeconds, bool gap) {
+        if (!wanted_ || (armed_ && !gap && due_ == localClockSeconds)) return;
+        platform::SetWakeTimer(localClockSeconds);
+        armed_ = true;
+        due_ = localClockSeconds;
+    }
+
+  private:
+    bool wanted_;
+    bool armed_ = false;
+    double due_ = 0;
+};
+
+namespace {
+
+// The first start of the target minute after a reading (LocalClockSeconds).
+double NextMinuteStart(const std::u16string& targetTime, double reading) {
+    const double minute = gentoolcmd::TimeToTimer(targetTime.substr(0, 5) + u":00");
+    double start = std::floor(reading / kSecondsPerDay) * kSecondsPerDay + minute;
+    if (start <= reading) start += kSecondsPerDay;
+    return start;
+}
+
+// Seconds from a time of day to the next time `at` comes, in (0, 1 day].
+double SecondsUntil(double at, double now) {
+    double delta = std::fmod(at - now, kSecondsPerDay);
+    if (delta <= 0) delta += kSecondsPerDay;
+    return delta;
+}
+
+// The time zone (and summer time) may move the clock at any quarter hour
+// without the system telling: a wait never goes past the next one.
+constexpr double kLongestWait = 900;
+
+}  // namespace
+
 void FrmMain::WatchLoop() {
-    for (;;) {
-        if (WatchStopFlag) {
+    // The keep-awake request and the wake timer end with the watch, before
+    // its window or message shows.
+    switch (Watch()) {
+        case WatchEnd::Stopped:
             SetWindowState(platform::WinState::Normal);
-            return;
-        }
-        platform::DoEvents();
-        if (ShutDownCancelFlag) {
+            break;
+        case WatchEnd::Cancelled:
             CancelWatch();
-            return;
-        }
+            break;
+        case WatchEnd::Missed:
+            MissedTarget();
+            break;
+    }
+}
+
+FrmMain::WatchEnd FrmMain::Watch() {
+    // A watch with no target has nothing to keep the computer up for.
+    std::optional<platform::StayAwake> awake;
+    if (!TargetTime.empty()) awake.emplace();
+    WakeTimer wake(!TargetTime.empty() && OptMode(0).Value());
+    platform::ClockWatch clock;
+    for (;;) {
+        if (WatchStopFlag) return WatchEnd::Stopped;
+        platform::DoEvents();
+        if (ShutDownCancelFlag) return WatchEnd::Cancelled;
         std::optional<double> checked;
         if (!TargetTime.empty()) {
-            if (NoticeStep()) continue;
-            checked = platform::SecondsSinceMidnight();
-            if (ClockText(*checked).substr(0, 5) == TargetTime.substr(0, 5)) {
-                if (OptMode(0).Value()) {
-                    WakeUp();
-                } else {
-                    gentoolcmd::ExitWindows(kShutDown);
+            const platform::ClockWatch::Step step = clock.Read();
+            const bool wakeUp = OptMode(0).Value();
+            // The computer slept, or the clock was set, across the whole
+            // target minute: the set time has passed unseen.
+            if (step.Gap && step.To >= NextMinuteStart(TargetTime, step.From) + 60) {
+                if (!wakeUp) return WatchEnd::Missed;
+                WakeUp();  // the user still wants to be woken
+            } else {
+                switch (NoticeStep()) {
+                    case Notice::EndPass:
+                        continue;
+                    case Notice::Missed:
+                        return WatchEnd::Missed;
+                    case Notice::GoOn:
+                        break;
+                }
+                checked = platform::SecondsSinceMidnight();
+                if (ClockText(*checked).substr(0, 5) == TargetTime.substr(0, 5)) {
+                    if (wakeUp) {
+                        WakeUp();
+                    } else {
+                        gentoolcmd::ExitWindows(kShutDown);
+                    }
                 }
             }
+            wake.Arm(NextMinuteStart(TargetTime, platform::LocalClockSeconds()), step.Gap);
+            if (!checked) checked = platform::SecondsSinceMidnight();
         }
         // A restore or cancel seen in this pass is handled by the next one
-        // at once; otherwise only the clock's next second (when there is a
-        // target) or an event can change anything.
+        // at once; otherwise only input, a jump of the clock, or the next
+        // moment a check can succeed can change anything.
         if (WatchStopFlag || ShutDownCancelFlag) continue;
         if (checked) {
-            WaitForNextSecond(*checked);
+            WaitForNextCheck(*checked);
         } else {
             platform::WaitForEvent();
         }
     }
 }
 
-bool FrmMain::NoticeStep() {
-    if (OptMode(0).Value() || ChkCountDown.Value() != 1 || NoticeShownFlag) return false;
+void FrmMain::WaitForNextCheck(double now) {
+    const std::u16string clock = ClockText(now);
+    // Inside the target minute each second repeats the action (a failed
+    // exit request is asked again).
+    if (clock.substr(0, 5) == TargetTime.substr(0, 5)) return WaitForNextSecond(now);
+    double wait =
+        std::min(kLongestWait - std::fmod(now, kLongestWait),
+                 SecondsUntil(gentoolcmd::TimeToTimer(TargetTime.substr(0, 5) + u":00"), now));
+    if (!OptMode(0).Value() && ChkCountDown.Value() == 1 && !NoticeShownFlag) {
+        std::u16string notice = AddMinutes(TargetTime, -LabelNumber(LblTimeM(3)));
+        if (OptMode(1).Value()) notice = notice.substr(0, 5) + u":00";
+        wait = std::min(wait, SecondsUntil(gentoolcmd::TimeToTimer(notice), now));
+    }
+    platform::WaitForEventOrUntilTimeOfDay(std::fmod(now + wait, kSecondsPerDay));
+}
+
+FrmMain::Notice FrmMain::NoticeStep() {
+    if (OptMode(0).Value() || ChkCountDown.Value() != 1 || NoticeShownFlag) return Notice::GoOn;
     const std::u16string notice = AddMinutes(TargetTime, -LabelNumber(LblTimeM(3)));
     const std::u16string now = ClockText(platform::SecondsSinceMidnight());
     const bool sameHour = now.substr(0, 2) == notice.substr(0, 2);
@@ -383,12 +481,13 @@ bool FrmMain::NoticeStep() {
     } else if (OptMode(2).Value()) {
         due = sameHour && now >= notice;
     }
-    if (!due) return false;
+    if (!due) return Notice::GoOn;
 
     NoticeShownFlag = true;
     platform::SndPlaySound(LblWave.Tag(), platform::snd::Async);
     TimeMsg().ShutDownCount(TargetTime);
-    if (ShutDownCancelFlag) return true;
+    if (ShutDownCancelFlag) return Notice::EndPass;
+    if (TimeMsg().CountDownMissedFlag) return Notice::Missed;
 
     // The count ends as its time left rounds to zero, up to half a second
     // before the target. A target on a whole minute is then not yet due, and
@@ -401,10 +500,10 @@ bool FrmMain::NoticeStep() {
         if (left < -kSecondsPerDay / 2) left += kSecondsPerDay;
         if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;
         if (left <= 0 || left >= 1 || ClockText(now).substr(0, 5) == TargetTime.substr(0, 5))
-            return false;
+            return Notice::GoOn;
         if (platform::WaitForEventOrUntilTimeOfDay(end)) {
             platform::DoEvents();
-            if (ShutDownCancelFlag) return true;
+            if (ShutDownCancelFlag) return Notice::EndPass;
         }
     }
 }
@@ -427,6 +526,17 @@ void FrmMain::WakeUp() {
     } else {
         platform::End();
     }
+}
+
+void FrmMain::MissedTarget() {
+    // Like a cancel, the watch ends without the power-off: the next one shows
+    // its notice again.
+    NoticeShownFlag = false;
+    SetWindowState(platform::WinState::Normal);
+    platform::MsgBox(
+        u"ＰＣがスリープしている間か時計が変更されたときに、設定時刻が過ぎてしまいました。"
+        u"電源は落とさずに、監視を中断します。",
+        platform::vb::Information, kAppTitle);
 }
 
 void FrmMain::CancelWatch() {

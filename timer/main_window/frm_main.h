@@ -125,11 +125,22 @@ class FrmMain : public platform::Form {
     void SetWavePath(const std::u16string& path);
 
     void WatchLoop();
-    // The pre-shutdown notice inside a pass; true when the pass must end
-    // because the countdown was cancelled.
-    bool NoticeStep();
+    // The watch's passes, until the watch ends.
+    enum class WatchEnd { Stopped, Cancelled, Missed };
+    WatchEnd Watch();
+    // Waits from `now` (seconds since midnight) until the next moment a
+    // check of the watch can succeed, input, or a jump of the clock.
+    void WaitForNextCheck(double now);
+    // What the pre-shutdown notice inside a pass leaves to do: go on to the
+    // target check, end the pass (the countdown was cancelled), or end the
+    // watch (the countdown's end passed while the computer slept).
+    enum class Notice { GoOn, EndPass, Missed };
+    Notice NoticeStep();
     void WakeUp();
     void CancelWatch();
+    // The target passed unseen (a sleep or a clock change): restore and tell.
+    void MissedTarget();
+    class WakeTimer;
 
     bool settingsUnread_ = false;  // a settings file was there but could not be read
     std::unique_ptr<FrmTimeMsg> timeMsg_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "shared/rules.h"
@@ -84,6 +85,7 @@ void FrmMain::CmdGo_Click() {
     }
 
     GoCancelFlag = false;
+    const platform::StayAwake awake;
     ShowRunning(*this, true);
 
     const int32_t duration = RunSeconds(*this);

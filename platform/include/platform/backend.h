@@ -119,6 +119,14 @@ class Backend {
     // A wait with no deadline found that no input can ever come (WaitNative
     // gave Idle outside Run). Default: throws std::runtime_error.
     virtual void WaitingForever(const std::string& what);
+
+    // Power (platform/power.h). Defaults: nothing.
+    // The program asks (true) or no longer asks (false) that the system not
+    // sleep for idleness; a request must die with the process.
+    virtual void KeepAwake(bool /*on*/) {}
+    // Wake the system from sleep this many seconds from now (0 or less: at
+    // once, were it asleep); nullopt cancels.
+    virtual void SetWakeTimer(std::optional<double> /*secondsFromNow*/) {}
 };
 
 // Installs a backend (not owned); null uninstalls. Installing resets the
@@ -132,6 +140,12 @@ Backend& RequireBackend();
 // Queues a user's action for the next DoEvents.
 void PostInput(std::function<void()> action);
 bool InputPending();
+
+// A backend tells the layer that the system resumed from sleep, or that the
+// time-of-day clock was set. Either ends a wait, so that the loop waiting
+// looks at the clock again; a resume also counts as a gap (ClockWatch).
+void NotifyResumed();
+void NotifyClockChanged();
 
 // The classic Windows system colours (index 0..30) as 0x00BBGGRR.
 Color ClassicSystemColor(int index);

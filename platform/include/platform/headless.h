@@ -122,6 +122,14 @@ struct RefusedRecord {
     std::u16string Target;
     std::u16string Reason;
 };
+// Power requests: "awake" (keep the system awake), "idle" (that request
+// released), "wake" (the wake timer set; Due is when, on the clock),
+// "no wake" (the wake timer cancelled).
+struct PowerRecord {
+    Stamp At;
+    std::string What;
+    Stamp Due;
+};
 
 // A surface's backing image, 0x00BBGGRR per pixel.
 struct PixelImage {
@@ -169,6 +177,13 @@ class Session {
     void SetHorizon(double seconds);
     // Fake seconds each DoEvents costs (default 0).
     void SetPumpCost(double seconds);
+    // The clock set by someone: the time of day (and date) moves by `seconds`,
+    // either way, the monotonic clock stays, and the program is told.
+    void JumpClock(double seconds);
+    // The computer sleeps for `seconds` and resumes: the time of day moves on,
+    // the monotonic clock stays (as on Linux), and the program is told of the
+    // resume.
+    void SleepAndResume(double seconds);
 
     // --- Environment ---
     void SetScreen(int widthPixels, int heightPixels, double twipsPerPixelX = 15,
@@ -222,6 +237,11 @@ class Session {
     const std::vector<FileDialogRecord>& FileDialogs() const;
     const std::vector<WindowRecord>& WindowEvents() const;
     const std::vector<RefusedRecord>& RefusedInputs() const;
+    const std::vector<PowerRecord>& PowerRequests() const;
+    // The program asks now that the system stay awake.
+    bool KeptAwake() const;
+    // When the wake timer is due, if it is set.
+    std::optional<Stamp> WakeTimerDue() const;
     // The captions and states a form had, in order (the design caption first).
     std::vector<std::u16string> Captions(std::u16string_view form) const;
     std::vector<WinState> WindowStates(std::u16string_view form) const;

@@ -26,5 +26,9 @@ std::u16string_view NativePathSeparator();
 // Test seams: while set, the override answers instead of the system.
 void SetTodayOverride(std::optional<CivilDate> date);
 void SetProgramFolderOverride(std::optional<std::u16string> folder);
+// Test seam: the clock that SecondsSinceMidnight, TimeText and
+// LocalClockSeconds read runs this many seconds ahead of the backend's, as
+// if it had been set (0: as it is). The monotonic clock is not moved.
+void SetClockShift(double seconds);
 
 }  // namespace platform

@@ -70,6 +70,7 @@ struct Binding {
 };
 
 class Sound;
+class Power;
 
 }  // namespace platform::qt
 
@@ -94,6 +95,8 @@ class QtBackend::Impl {
     bool deadlineFired = false;
     void ArmDeadline(double monotonicSeconds);
     std::unique_ptr<qt::Sound> sound;
+    // Made at the first keep-awake request (qt_power.cpp).
+    std::shared_ptr<qt::Power> power;
 
     double Tppx();
     double Tppy();

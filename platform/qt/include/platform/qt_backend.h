@@ -50,6 +50,7 @@ class QtBackend final : public Backend {
     ScreenInfo Screen() override;
     std::u16string OwnAlarmSoundFile() override;
     void WaitingForever(const std::string& what) override;
+    void KeepAwake(bool on) override;
 
     // The native window of a form, or the widget of a control; null if none.
     QWidget* NativeWidget(const Control& control) const;

@@ -1,0 +1,231 @@
+// Keeping the computer awake and hearing of its sleep, against the fake login
+// manager (and desktop) on a private bus that the test starts.
+#include "platform/power.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTime>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/system.h"
+#include "private_bus.h"
+#include "qt_internal.h"
+#include "timer/main_window/frm_main.h"
+
+namespace {
+
+using qt_test::PrivateBus;
+
+const QStringList kLogindTaken = {"Inhibit ssss idle Yudetama Timer タイマー動作中です block",
+                                  "Inhibit ssss sleep Yudetama Timer タイマー動作中です delay"};
+const QStringList kLogindReleased = {"Released idle", "Released sleep"};
+
+class Power : public PrivateBus {
+  protected:
+    bool Has(const QStringList& lines) const {
+        const QStringList calls = Calls();
+        for (const QString& l : lines)
+            if (!calls.contains(l)) return false;
+        return true;
+    }
+    bool WaitFor(const QStringList& lines, int timeoutMs = 5000) {
+        return qt_test::PumpUntil([&] { return Has(lines); }, timeoutMs);
+    }
+    std::string Log() const { return Calls().join('\n').toStdString(); }
+};
+
+TEST_F(Power, KeepingAwakeAsksLogindAndTheDesktopAndLetsGo) {
+    struct Case {
+        QStringList fake;
+        QStringList taken, released;
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        // Plasma and Xfce: their power manager's own interface.
+        {{"--power-management", "--portal"},
+         {"PowerInhibit ss Yudetama Timer タイマー動作中です"},
+         {"PowerUnInhibit u 9"}},
+        {{"--portal", "--gnome"}, {"PortalInhibit sua{sv}  8 タイマー動作中です"}, {"PortalClose"}},
+        {{"--gnome"},
+         {"SessionInhibit susu Yudetama Timer 0 タイマー動作中です 8"},
+         {"SessionUninhibit u 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fake.join(' ').toStdString());
+        StartFake(c.fake);
+        ASSERT_TRUE(OnPrivateBus());
+        {
+            // A fresh backend, so that it connects to this fake's names.
+            platform::QtBackend backend;
+            platform::InstallBackend(&backend);
+            {
+                platform::StayAwake awake;
+                EXPECT_TRUE(WaitFor(kLogindTaken + c.taken)) << Log();
+            }
+            EXPECT_TRUE(WaitFor(kLogindReleased + c.released)) << Log();
+            EXPECT_EQ(Calls().size(), 4 + 2 * c.taken.size()) << Log();
+            platform::InstallBackend(backend_.get());
+        }
+    }
+}
+
+// Runs `steps` in order from the event loop while the timer lives: each waits
+// for its condition, then acts. Stops at the first that does not come within
+// its time.
+std::unique_ptr<QTimer> RunSteps(
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps) {
+    auto owned = std::make_unique<QTimer>();
+    QTimer* timer = owned.get();
+    auto at = std::make_shared<size_t>(0);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (*at == steps.size()) {
+            timer->stop();
+            return;
+        }
+        if (steps[*at].first()) {
+            *waited = 0;
+            steps[(*at)++].second();
+        } else if (++*waited > 500) {
+            ADD_FAILURE() << "step " << *at << " did not come";
+            *at = steps.size();
+            platform::PostInput([] { platform::End(); });
+        }
+    });
+    timer->start(20);
+    return owned;
+}
+
+// A watch of the real window at a target three minutes ahead on a clock that
+// reads noon; then the computer sleeps ten minutes (the fake's signal, and the
+// clock moved on meanwhile).
+class SleptWatch : public Power {
+  protected:
+    void SetUp() override {
+        Power::SetUp();
+        folder_ = QDir(qt_test::RunFolder()).filePath("slept-watch");
+        QDir(folder_).removeRecursively();
+        QDir().mkpath(folder_);
+        platform::SetProgramFolderOverride(platform::qt::FromQ(folder_));
+        shift_ = 12 * 3600 - QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+        platform::SetClockShift(shift_);
+    }
+    void TearDown() override {
+        platform::SetClockShift(0);
+        platform::SetProgramFolderOverride(std::nullopt);
+        Power::TearDown();
+    }
+    void WriteSettings(bool wakeUp) {
+        const std::u16string b = wakeUp ? u"True" : u"False";
+        const std::u16string s = wakeUp ? u"False" : u"True";
+        const std::vector<std::u16string> lines = {
+            u"UserName: ABC",  u"Ohayo-  : " + b,     u"TimeH(0): 12", u"TimeM(0): 3",
+            u"Oyasumi-: " + s, u"TimeH(1): 12",       u"Timem(1): 3",  u"Start   : 1",
+            u"Wave    : 0",    u"WaveFile: none.wav", u"TimeChk : 0",  u"ChkCount: 5",
+            u"TimeM(4): 5",    u"SaveSet : 1"};
+        std::u16string text;
+        for (const std::u16string& line : lines) text += line + u"\r\n";
+        QFile f(QDir(folder_).filePath("Yudetama Timer.Ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string bytes = platform::ToAnsi(text);
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    // Once the watch holds its requests: the clock moves on ten minutes while
+    // the computer sleeps.
+    std::pair<std::function<bool()>, std::function<void()>> Sleep() {
+        return {[this] { return Has(kLogindTaken); },
+                [this] {
+                    TellFake("PrepareForSleep", {true});
+                    platform::SetClockShift(shift_ + 600);
+                    TellFake("PrepareForSleep", {false});
+                }};
+    }
+    // Answers the message box that comes up with `answer`, noting its text.
+    std::pair<std::function<bool()>, std::function<void()>> Answer(
+        QMessageBox::StandardButton answer) {
+        return {[] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box && box->isVisible();
+                },
+                [this, answer] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    boxes_ << box->windowTitle() + ": " + box->text();
+                    box->button(answer)->click();
+                }};
+    }
+    QString folder_;
+    double shift_ = 0;
+    QStringList boxes_;
+};
+
+TEST_F(SleptWatch, ASleepPastTheTargetEndsASleepTimersWatchWithoutPoweringOff) {
+    StartFake();
+    ASSERT_TRUE(OnPrivateBus());
+    WriteSettings(false);
+    timer::FrmMain frm;
+    const auto steps = RunSteps({Sleep(),
+                                 Answer(QMessageBox::Ok),
+                                 {[&] { return Has(kLogindReleased); }, [] { platform::End(); }}});
+    platform::Run([&] { frm.Start(); });
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral(
+                          "Yudetama Timer: ＰＣがスリープしている間か時計が変更されたときに、"
+                          "設定時刻が過ぎてしまいました。電源は落とさずに、監視を中断します。")});
+    EXPECT_EQ(frm.Caption(), u"おやすみ - 12:03 - 中断中");
+    EXPECT_FALSE(Has({"PowerOff b True"})) << Log();
+    // The delay lock went at the suspend and came back after it.
+    EXPECT_EQ(Calls().count(kLogindTaken[1]), 2) << Log();
+}
+
+TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
+    StartFake();
+    ASSERT_TRUE(OnPrivateBus());
+    WriteSettings(true);
+    timer::FrmMain frm;
+    const auto steps = RunSteps({Sleep(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
+    platform::Run([&] { frm.Start(); });
+    ASSERT_EQ(boxes_.size(), 2) << boxes_.join('\n').toStdString();
+    EXPECT_EQ(boxes_[0], QStringLiteral("お目覚めタイマー: ABCさん、時間ですよ！ 起きて～！"));
+    EXPECT_TRUE(boxes_[1].startsWith(QStringLiteral("終了確認: ")));
+    EXPECT_TRUE(WaitFor(kLogindReleased)) << "the answer No ended the program";
+}
+
+#ifdef YT_PROGRAM
+TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
+    StartFake();
+    ASSERT_TRUE(OnPrivateBus());
+    // A copy of the program in a folder of its own, whose settings start a
+    // watch at launch.
+    const QString folder = QDir(qt_test::RunFolder()).filePath("killed");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = QDir(folder).filePath("yudetama-timer");
+    ASSERT_TRUE(QFile::copy(YT_PROGRAM, program));
+    QFile ini(QDir(folder).filePath("Yudetama Timer.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("Oyasumi-: True\r\nStart   : 1\r\nTimeChk : 0\r\n");
+    ini.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", folder);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    EXPECT_TRUE(WaitFor(kLogindTaken, 15000)) << Log();
+    EXPECT_FALSE(Has(kLogindReleased));
+    p.kill();  // by its pid
+    p.waitForFinished(5000);
+    EXPECT_TRUE(WaitFor(kLogindReleased)) << Log();
+}
+#endif
+
+}  // namespace
