@@ -33,7 +33,9 @@ std::u16string AddCurDrive(const std::u16string& PathName) {
         // The drive is the file system's root.
         std::u16string_view rest = PathName;
         if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
-        return u"/" + std::u16string(rest);
+        std::u16string path = u"/";
+        path += rest;
+        return path;
     }
     const std::u16string head = folder.substr(0, 2);
     if (!PathName.empty() && PathName.front() == u'\\') return head + PathName;

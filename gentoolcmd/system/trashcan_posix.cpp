@@ -118,7 +118,8 @@ std::string NameTry(const std::string& base, int n) {
     if (dot == std::string::npos || dot == 0 || base.size() - dot > kExtensionMax)
         dot = base.size();
     std::string stem = base.substr(0, dot);
-    const std::string tail = (n == 1 ? "" : "." + std::to_string(n)) + base.substr(dot);
+    std::string tail = n == 1 ? std::string() : std::string(".").append(std::to_string(n));
+    tail += base.substr(dot);
     const size_t room = kNameMax - kInfoSuffix.size() - tail.size();
     if (stem.size() > room) {
         size_t cut = room;

@@ -33,10 +33,11 @@ std::u16string_view Trimmed(std::u16string_view text) {
 std::u16string Canonical(const std::u16string& digits) {
     switch (digits.size()) {
         case 6:
-            return (WholeNumber(std::u16string_view(digits).substr(0, 2)) > 50 ? u"19" : u"20") +
-                   digits;
+            return std::u16string(
+                       WholeNumber(std::u16string_view(digits).substr(0, 2)) > 50 ? u"19" : u"20")
+                .append(digits);
         case 7:
-            return (digits[0] == u'1' ? u"20" : u"19") + digits.substr(1);
+            return std::u16string(digits[0] == u'1' ? u"20" : u"19").append(digits, 1);
         default: {
             std::u16string padded(digits.size() < 8 ? 8 - digits.size() : 0, u'0');
             padded += digits;

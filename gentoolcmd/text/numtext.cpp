@@ -104,7 +104,7 @@ std::u16string ChangeNum(int32_t ConvMode, int16_t Length, const std::u16string&
 
     std::u16string text = RePlase(EraseString(Trim(ConvStr), u","), u" ", u"0");
     text = Lconv(3, text);
-    if (text.starts_with(u"-")) text = u"-" + Lconv(3, text.substr(1));
+    if (text.starts_with(u"-")) text = std::u16string(u"-").append(Lconv(3, text.substr(1)));
 
     if (detail::LeadingNumber(text) == 0) {
         return ConvMode == 4 ? Blanks(Length) : Blanks(Length - 1) + u"0";

@@ -584,6 +584,7 @@ class Session::Impl : public Backend {
                              std::clamp(y, 0, std::max(screen_.HeightPixels - 1, 0)));
     }
     std::u16string ImeResultReading(const Control&) override { return imeReading_; }
+    std::u16string OwnAlarmSoundFile() override { return ownAlarm_; }
     ScreenInfo Screen() override { return screen_; }
     std::u16string ProgramFolder() override {
         return programFolder_ ? *programFolder_ : Backend::ProgramFolder();
@@ -618,6 +619,7 @@ class Session::Impl : public Backend {
     std::vector<std::u16string> fileRules_, folderRules_;
     std::u16string playing_;
     std::u16string imeReading_;
+    std::u16string ownAlarm_;
     std::vector<std::pair<int32_t, int32_t>> cursor_;
     std::shared_ptr<PeerRegistry> peers_ = std::make_shared<PeerRegistry>();
     Backend* previous_ = nullptr;
@@ -706,6 +708,7 @@ void Session::SetOtherInstanceRunning(bool running) { impl_->otherInstance_ = ru
 void Session::SetExitAccepted(bool accepted) { impl_->exitAccepted_ = accepted; }
 void Session::SetExitEndsProgram(bool ends) { impl_->exitEnds_ = ends; }
 void Session::SetImeReading(std::u16string reading) { impl_->imeReading_ = std::move(reading); }
+void Session::SetOwnAlarmSound(std::u16string path) { impl_->ownAlarm_ = std::move(path); }
 const std::vector<std::pair<int32_t, int32_t>>& Session::CursorPositions() const {
     return impl_->cursor_;
 }

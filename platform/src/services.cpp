@@ -69,6 +69,8 @@ bool SndPlaySound(std::u16string_view soundName, uint32_t flags) {
     return RequireBackend().PlaySound(soundName, flags);
 }
 
+std::u16string OwnAlarmSoundFile() { return RequireBackend().OwnAlarmSoundFile(); }
+
 int32_t ExitWindowsEx(int32_t flags, int32_t /*reserved*/) {
     return RequireBackend().ExitWindows(flags);
 }

@@ -58,6 +58,7 @@ TEST(GetDrive, OneRemovableDriveHasNoSecond) {
 }
 
 TEST(GetDrive, TheSystemsOwnTableHasAFixedDrive) {
+    if (!system_test::SystemTableHasADisk()) GTEST_SKIP() << "no disk in this system's mount table";
     const std::u16string fixed = GetDrive(3);
     ASSERT_FALSE(fixed.empty());
     EXPECT_TRUE(detail::IsPathSeparator(fixed.back()));

@@ -97,7 +97,7 @@ TEST_F(DirMakeTest, GoesDeeperThanTenLevels) {
     fs::path expected = t / "deep";
     for (int i = 0; i < 14; ++i) {
         dir += kSep + u"L" + detail::FromPath(std::to_string(i));
-        expected /= "L" + std::to_string(i);
+        expected /= std::string("L").append(std::to_string(i));
     }
     DirMake(dir);
     EXPECT_TRUE(fs::is_directory(expected));

@@ -22,7 +22,9 @@ class WaitShellTest : public ::testing::Test {
         fs::permissions(t / name, executable ? fs::perms::owner_all
                                              : fs::perms::owner_read | fs::perms::owner_write);
     }
-    std::string Q(const std::string& rel) const { return "'" + (t / rel).string() + "'"; }
+    std::string Q(const std::string& rel) const {
+        return std::string("'").append((t / rel).string()).append("'");
+    }
     TempFolder t;
 };
 

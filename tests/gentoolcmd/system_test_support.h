@@ -77,6 +77,10 @@ inline const std::u16string kSep(platform::NativePathSeparator());
 // Whether the tests run with the rights of the system's superuser.
 bool RunningAsRoot();
 
+// Whether the system's mount table lists a file system on a disk; a plain
+// chroot's lists none (its root is not in it), and a machine may lack one.
+bool SystemTableHasADisk();
+
 // A form with a text box, a combo box and a label, for procedures that take
 // a window or a control.
 class TestForm : public platform::Form {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <string>
 
+#include "qt_services.h"
 #include "qt_test_support.h"
 
 namespace qt_test {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     const std::string nowhere = std::string("unix:path=") + folder + "/no-bus";
     if (!getenv("YT_QT_TEST_CHILD") && !getenv("YT_QT_TEST_SOUND_CHILD"))
         setenv("XDG_RUNTIME_DIR", folder, 1);
+    // Files the program writes for its user go into the run's folder too.
+    setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",
@@ -39,6 +42,11 @@ int main(int argc, char** argv) {
         setenv("PULSE_SERVER", (std::string("unix:") + folder + "/no-sound-server").c_str(), 1);
     // Quiet about the missing audio device.
     setenv("QT_LOGGING_RULES", "qt.multimedia*=false", 0);
+    // This run's single-instance claims are its own (children share them),
+    // apart from those of the real program a test starts.
+    if (!getenv("YT_QT_TEST_CLAIM_SUFFIX"))
+        setenv("YT_QT_TEST_CLAIM_SUFFIX", ("-test" + std::to_string(getpid())).c_str(), 1);
+    platform::qt::SetInstanceClaimSuffix(getenv("YT_QT_TEST_CLAIM_SUFFIX"));
     QApplication app(argc, argv);
     int rc;
     if (getenv("YT_QT_TEST_SOUND_CHILD")) {

@@ -1,6 +1,12 @@
 // Sound, the file dialogs and the single-instance claim of the Qt backend.
 #include "platform/services.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstring>
 
 #include "qt_internal.h"
 #include "qt_services.h"
@@ -78,7 +85,6 @@ TEST_F(SoundTest, PlaysOnceOrLoopingStopsOnEmptyNameAndIsSilentWhenUnplayable) {
     qt::Sound sound;
     EXPECT_FALSE(sound.Play(bad, snd::Async | snd::NoDefault));
     EXPECT_FALSE(sound.Playing());
-    EXPECT_FALSE(sound.Play(bad, snd::Async)) << "no default sound either";
     EXPECT_FALSE(sound.Play(alarm, snd::Loop)) << "looping needs an asynchronous sound";
 
     EXPECT_TRUE(sound.Play(alarm, snd::Async | snd::NoDefault | snd::Loop));
@@ -119,6 +125,9 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
         filters = d->nameFilters();
         selectedFilter = d->selectedNameFilter();
         dir = d->directory().absolutePath();
+        // As a click in the list: the dialog does not overwrite a name field
+        // that has the focus (which it may have, once a window was active).
+        if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
         d->selectFile(QDir(folder).filePath("ALARM.wav"));
         static_cast<QDialog*>(d)->accept();
     });
@@ -146,7 +155,9 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
         auto* d = static_cast<QFileDialog*>(w);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("フォルダの選択"));
         EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
-        d->selectFile(folder);
+        // Into the folder, and choose it (a file name typed meanwhile would
+        // be ignored while the name field has the focus).
+        d->setDirectory(folder);
         static_cast<QDialog*>(d)->accept();
     });
     EXPECT_EQ(BrowseForFolder(nullptr, u"フォルダの選択"), qt::FromQ(folder));
@@ -170,6 +181,43 @@ TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
     EXPECT_EQ(second("YtQtTestOther"), 0) << "another application's claim is free";
 }
 
+// Anyone may take any name in the abstract namespace: another user's socket
+// under our claim's name is no instance of ours.
+TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const std::string name = "YtQtTestSquatted-" + std::to_string(getuid()) +
+                             qEnvironmentVariable("YT_QT_TEST_CLAIM_SUFFIX").toStdString();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t squatter = fork();
+    ASSERT_GE(squatter, 0);
+    if (squatter == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path + 1, name.data(), name.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 4) != 0) _exit(2);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(3);
+        close(done[1]);
+        (void)!read(done[0], &c, 1);  // until the test lets go
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
+    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestSquatted"));
+    close(done[1]);
+    int status = 0;
+    waitpid(squatter, &status, 0);
+    close(ready[0]);
+}
+
 }  // namespace
 
 // The second process of the single-instance test: 0 when it got the claim.
@@ -185,7 +233,8 @@ int HeldInstanceChild() {
 namespace {
 
 // With a sound server: a wave file really plays (a play-once sound ends by
-// itself), a looping one goes on until stopped. The second process meets a
+// itself), a looping one goes on until stopped; an unplayable file gives the
+// desktop's event sound unless NoDefault. The second process meets a
 // private PulseAudio with a null sink, as Qt's audio connects once a process.
 TEST(RealSound, PlaysThroughASoundServer) {
     const QString pulse = QStandardPaths::findExecutable("pulseaudio");
@@ -214,7 +263,9 @@ TEST(RealSound, PlaysThroughASoundServer) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     EXPECT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitCode(), 0) << "1: not played, 2: did not end, 3: loop stopped, 4: no stop";
+    EXPECT_EQ(child.exitCode(), 0) << "1: not played, 2: did not end, 3: loop stopped, 4: no stop, "
+                                      "5: no default sound, 6: default sound did not end, "
+                                      "7: default sound not stopped, 8: a default with NoDefault";
     server.kill();  // by its pid
     server.waitForFinished(5000);
 }
@@ -242,6 +293,17 @@ int SoundChild() {
         sound.Play(QString(), platform::snd::Async);
         if (sound.Playing()) rc = 4;
     }
+    const QString bad = path + ".missing.wav";
+    using platform::snd::Async;
+    if (rc == 0 && !sound.Play(bad, platform::snd::Sync)) rc = 5;
+    if (rc == 0 && (!sound.Play(bad, Async) || !sound.Playing())) rc = 5;
+    if (rc == 0 && !pumpFor(8000, [&] { return !sound.Playing(); })) rc = 6;
+    if (rc == 0) {
+        sound.Play(bad, Async);
+        sound.Play(QString(), Async);
+        if (sound.Playing()) rc = 7;
+    }
+    if (rc == 0 && (sound.Play(bad, Async | platform::snd::NoDefault) || sound.Playing())) rc = 8;
     platform::InstallBackend(nullptr);
     return rc;
 }

@@ -4,14 +4,18 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 
+#include "platform/resources.h"
+#include "platform/services.h"
 #include "platform/system.h"
 #include "qt_internal.h"
+#include "qt_services.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 #include "timer_tour.h"
@@ -88,6 +92,9 @@ TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
                              Native(frm.PicTime)->mapTo(s.Window, QPoint(0, 0)).y() <
                                  s.Window->height())
                     << "the noodle timer lies below the compact window";
+                // A first start: the program's own alarm, a file that plays.
+                EXPECT_TRUE(qt::ReadWaveInfo(qt::ToQ(frm.LblWave.Tag())))
+                    << qt::ToQ(frm.LblWave.Tag()).toStdString();
             }
             if (s.Name == "watching") {
                 EXPECT_TRUE(QRegularExpression("^ｶｳﾝﾄﾀﾞｳﾝ - [0-2][0-9]:[0-5][0-9]$")
@@ -117,31 +124,89 @@ TEST_F(TimerProgramTest, CountdownWatchMinimisesCountsOnTopAndCancelRestores) {
         << "the quit button wrote the settings beside the program";
 }
 
+// The alarm sound of a first start: beside the program where the build or
+// the install put it, else written out once into the user's data folder.
+TEST_F(TimerProgramTest, OwnAlarmSoundIsAFileBesideTheProgramOrInTheUsersData) {
+    const auto embedded = EmbeddedResource("sounds/yudetama-alarm.wav");
+    ASSERT_TRUE(embedded);
+    const QByteArray bytes(embedded->data(), static_cast<qsizetype>(embedded->size()));
+    const QString written = QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                                .filePath("yudetama-timer/sounds/yudetama-alarm.wav");
+    QFile::remove(written);
+    auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), written);
+    EXPECT_EQ(contents(written), bytes);
+    EXPECT_TRUE(qt::ReadWaveInfo(written));
+    QFile damaged(written);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a sound");
+    damaged.close();
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), written);
+    EXPECT_EQ(contents(written), bytes) << "a damaged copy is made again";
+
+    const QString beside = QDir(folder_).filePath("sounds/yudetama-alarm.wav");
+    QDir().mkpath(QFileInfo(beside).absolutePath());
+    ASSERT_TRUE(QFile::copy(written, beside));
+    EXPECT_EQ(qt::ToQ(OwnAlarmSoundFile()), beside);
 #ifdef YT_PROGRAM
+    EXPECT_EQ(contents(QFileInfo(YT_PROGRAM).dir().filePath("sounds/yudetama-alarm.wav")), bytes)
+        << "the build puts it beside the program";
+#endif
+}
+
+#ifdef YT_PROGRAM
+// Whether some process holds this abstract socket name.
+bool AbstractNameHeld(const QString& name) {
+    QFile table("/proc/net/unix");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.endsWith(" @" + name.toUtf8())) return true;
+    return false;
+}
+
+// Two copies of the user's program on one machine: the second ends at once,
+// whatever each one's environment says of its runtime folder.
 TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
+    const QString claim = QStringLiteral("YudetamaTimer-%1").arg(getuid());
+    if (AbstractNameHeld(claim)) GTEST_SKIP() << "the timer runs on this machine already";
     const QString runtime = QDir(qt_test::RunFolder()).filePath("second-copy");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess first, second;
-    for (QProcess* p : {&first, &second}) {
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    for (const QString& dir : {runtime + "/a", runtime + "/b"}) {
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    first.start(YT_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted(5000));
-    const QString lock =
-        QDir(runtime).filePath(QStringLiteral("YudetamaTimer-%1.lock").arg(getuid()));
-    ASSERT_TRUE(qt_test::PumpUntil([&] { return QFile::exists(lock); }, 15000));
-    second.start(YT_PROGRAM, {});
-    EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
-    first.kill();  // by its pid
-    first.waitForFinished(5000);
+    struct Case {
+        const char* name;
+        QString firstRuntime, secondRuntime;  // empty: unset
+    };
+    for (const Case& c : {Case{"different runtime folders", runtime + "/a", runtime + "/b"},
+                          Case{"no runtime folder", {}, {}}}) {
+        SCOPED_TRACE(c.name);
+        QProcess first, second;
+        for (auto [p, dir] : {std::pair{&first, c.firstRuntime}, {&second, c.secondRuntime}}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("XDG_RUNTIME_DIR");
+            if (!dir.isEmpty()) env.insert("XDG_RUNTIME_DIR", dir);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        first.start(YT_PROGRAM, {});
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return AbstractNameHeld(claim); }, 15000));
+        second.start(YT_PROGRAM, {});
+        EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
+        first.kill();  // by its pid
+        first.waitForFinished(5000);
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return !AbstractNameHeld(claim); }, 5000))
+            << "the claim ends with its holder";
+    }
 }
 #endif
 

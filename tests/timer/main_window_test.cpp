@@ -162,6 +162,16 @@ TEST(MainWindowStartUp, FirstStartTakesTheDefaultSoundFromTheProgramsDrive) {
     EXPECT_EQ(r.frm.LblWave.Caption(), u"D:\\Program...essage.Wav");
 }
 
+TEST(MainWindowStartUp, FirstStartTakesThePlatformsOwnAlarmWhereTheDefaultIsMissing) {
+    Rig r;
+    r.s.SetProgramFolder(u"D:\\Tools");
+    r.s.SetOwnAlarmSound(u"/opt/yudetama-timer/sounds/yudetama-alarm.wav");
+    r.Run();
+    EXPECT_EQ(r.frm.LblWave.Tag(), u"/opt/yudetama-timer/sounds/yudetama-alarm.wav");
+    EXPECT_EQ(r.frm.LblWave.Caption(),
+              gentoolcmd::FormatPathName(24, u"/opt/yudetama-timer/sounds/yudetama-alarm.wav"));
+}
+
 TEST(MainWindowStartUp, ASecondInstanceEndsAtOnceWithoutAMessage) {
     SetUpRig r(Saved{});
     r.s.SetOtherInstanceRunning(true);

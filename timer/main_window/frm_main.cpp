@@ -74,8 +74,13 @@ std::u16string AsciiUpper(std::u16string text) {
 std::u16string DefaultWavePath() {
     const std::u16string drive = gentoolcmd::AddCurDrive(u"");
     // A program folder without a drive letter: the path in native form.
-    if (drive == u"/") return drive + u"Program Files/Icq/Sounds/Message.Wav";
-    return drive + u"Program Files\\Icq\\Sounds\\Message.Wav";
+    std::u16string path = drive == u"/" ? drive + u"Program Files/Icq/Sounds/Message.Wav"
+                                        : drive + u"Program Files\\Icq\\Sounds\\Message.Wav";
+    // Where that file is missing (always on a Linux desktop), a first start
+    // would have a silent alarm: the platform may offer the program's own.
+    if (!gentoolcmd::ExistFile(path))
+        if (std::u16string own = platform::OwnAlarmSoundFile(); !own.empty()) return own;
+    return path;
 }
 
 void TellSettingsFailure(std::u16string_view what, const std::u16string& path) {

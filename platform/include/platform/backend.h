@@ -113,6 +113,8 @@ class Backend {
     virtual std::u16string ImeResultReading(const Control&) { return {}; }
     // Default: no native window.
     virtual void* NativeWindowHandle(const Form&) { return nullptr; }
+    // Default: none (the classic default sound file stays).
+    virtual std::u16string OwnAlarmSoundFile() { return {}; }
 
     // A wait with no deadline found that no input can ever come (WaitNative
     // gave Idle outside Run). Default: throws std::runtime_error.

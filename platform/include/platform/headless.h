@@ -197,6 +197,8 @@ class Session {
     void SetExitEndsProgram(bool ends);
     // The reading ImeResultReading() answers for every control.
     void SetImeReading(std::u16string reading);
+    // The file OwnAlarmSoundFile() answers (default: none).
+    void SetOwnAlarmSound(std::u16string path);
     // Whether a sound file can be played; default: it exists as a file.
     void SetSoundPlayable(std::function<bool(std::u16string_view)> playable);
 

@@ -72,6 +72,11 @@ inline constexpr uint32_t Loop = 0x8;  // with Async: over and over
 // NoDefault. Returns whether a sound was played (or stopped).
 bool SndPlaySound(std::u16string_view soundName, uint32_t flags);
 
+// The program's own alarm sound as a file, where the platform gives it as
+// the default for a first start (the Linux desktop, which has no classic
+// default sound file); empty where the classic default stays.
+std::u16string OwnAlarmSoundFile();
+
 // ---------------------------------------------------------------------------
 // Exit request (the window system's exit flags).
 // ---------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -207,7 +206,7 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
     if (!trace) return;
     std::u16string subject = c.Parent().Name();
-    if (&c != &c.Parent()) subject += u"." + c.FullName();
+    if (&c != &c.Parent()) subject.append(u".").append(c.FullName());
     trace(event, subject, detail);
 }
 
@@ -229,6 +228,17 @@ void QtBackend::Impl::SetWindowIcon() {
 // Building the widgets
 // ---------------------------------------------------------------------------
 
+FormWindow* QtBackend::Impl::DropForm(Form& form) {
+    FormWindow* w = Window(form);
+    for (const auto& c : form.Controls()) {
+        byId.erase(c->Id());
+        bindings.erase(c.get());
+    }
+    byId.erase(form.Id());
+    bindings.erase(&form);
+    return w;
+}
+
 void QtBackend::Impl::CreateForm(Form& form) {
     SetWindowIcon();
     auto* window = new FormWindow(*this, form);
@@ -248,6 +258,7 @@ void QtBackend::Impl::CreateForm(Form& form) {
     for (const auto& c : form.Controls())
         if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
     SyncAll(form);
+    SetReadingTabOrder(form);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -265,7 +276,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::CommandButton: {
-            auto* w = new QPushButton(client);
+            auto* w = new qt::ModelButton(client);
             w->setAutoDefault(false);
             QObject::connect(w, &QPushButton::clicked, click);
             b.widget = w;
@@ -317,6 +328,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             };
             if (box.MultiLine()) {
                 auto* w = new QPlainTextEdit(client);
+                w->setTabChangesFocus(true);
                 w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
                                                                    : Qt::ScrollBarAlwaysOff);
                 w->setHorizontalScrollBarPolicy(box.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
@@ -351,6 +363,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
         case ControlKind::VScrollBar: {
             auto* w = new QScrollBar(Qt::Vertical, client);
             w->setTracking(false);
+            w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
             QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
                 Binding* self = Find(c);
                 if (!self || self->syncing) return;
@@ -496,7 +509,10 @@ void QtBackend::Impl::ApplyForm(Form& form, Property p) {
 
 void QtBackend::Impl::ApplyWindowFlags(Form& form) {
     FormWindow* w = Window(form);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (!w) return;
+    // A modal form is a dialog to the window manager too.
+    Qt::WindowFlags flags =
+        (ModalForm() == &form ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
     if (form.BorderStyle() == 0) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -514,6 +530,7 @@ void QtBackend::Impl::ApplyWindowFlags(Form& form) {
 
 void QtBackend::Impl::ApplyVisible(Form& form) {
     FormWindow* w = Window(form);
+    if (!w) return;
     const bool want = form.Visible() && form.Loaded();
     w->Applying([&] {
         if (!want) {
@@ -565,6 +582,7 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         auto& form = static_cast<Form&>(c);
         FormWindow* w = Window(form);
+        if (!w) return;
         const FrameInsets in = owner.FrameOf(form);
         const int menu = form.HasMenuBar() ? menuBarHeight : 0;
         const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
@@ -605,9 +623,22 @@ void QtBackend::Impl::ApplyColors(Control& c) {
         case ControlKind::Label:
         case ControlKind::CheckBox:
         case ControlKind::OptionButton:
+            // On a frame of the same colour the frame shows through: the
+            // style shades a frame's inside, and a filled box would stand
+            // out from it.
+            if (Control* box = c.Container(); box && box->Kind() == ControlKind::Frame)
+                w->setAutoFillBackground(
+                    ResolveColor(static_cast<ColoredControl*>(box)->BackColor()) !=
+                    ResolveColor(colored->BackColor()));
+            SetRole(pal, QPalette::Window, back, true);
+            SetRole(pal, QPalette::WindowText, fore, false);
+            break;
         case ControlKind::Frame:
             SetRole(pal, QPalette::Window, back, true);
             SetRole(pal, QPalette::WindowText, fore, false);
+            for (const auto& other : c.Parent().Controls())
+                if (other->Container() == &c && other->Kind() != ControlKind::Frame)
+                    ApplyColors(*other);
             break;
         case ControlKind::TextBox:
             SetRole(pal, QPalette::Base, back, true);
@@ -822,6 +853,9 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
         default:
             break;
     }
+    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
+        p == Property::List)
+        FitCaption(c);
 }
 
 QWidget* QtBackend::Impl::DialogParent(const Form* owner) {
@@ -880,23 +914,21 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
 
 void QtBackend::FormCreated(Form& form) { impl_->CreateForm(form); }
 
-void QtBackend::FormDestroyed(Form& form) {
-    Impl& d = *impl_;
-    FormWindow* w = d.Window(form);
-    for (const auto& c : form.Controls()) {
-        d.byId.erase(c->Id());
-        d.bindings.erase(c.get());
-    }
-    d.byId.erase(form.Id());
-    d.bindings.erase(&form);
-    delete w;
-}
+void QtBackend::FormDestroyed(Form& form) { delete impl_->DropForm(form); }
 
 void QtBackend::FormLoadChanged(Form& form) {
-    if (form.Loaded())
+    if (!form.Loaded()) {
+        // An unloaded form keeps nothing of what it showed (a scrolled text,
+        // a focus): the next load builds its window afresh.
+        if (FormWindow* w = impl_->DropForm(form)) {
+            w->hide();
+            w->deleteLater();  // we may be inside one of its handlers
+        }
+    } else if (!impl_->Window(form)) {
+        impl_->CreateForm(form);
+    } else {
         impl_->SyncAll(form);
-    else
-        impl_->ApplyVisible(form);
+    }
 }
 
 void QtBackend::ControlChanged(Control& c, Property p) { impl_->Apply(c, p); }
@@ -909,6 +941,7 @@ void QtBackend::ModalChanged() {
         auto* form = static_cast<Form*>(b.control);
         auto* w = static_cast<FormWindow*>(b.widget);
         const Qt::WindowModality want = form == modal ? Qt::ApplicationModal : Qt::NonModal;
+        d.ApplyWindowFlags(*form);
         if (w->windowModality() == want) continue;
         const bool shown = w->isVisible();
         w->Applying([&] {
@@ -992,25 +1025,5 @@ void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForeve
 QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
 
 void QtBackend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
-
-bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
-    // The claim lasts until the process ends, whichever backend made it.
-    static std::unordered_map<std::u16string, std::unique_ptr<QLockFile>> held;
-    if (held.count(std::u16string(appId))) return true;
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
-    // Per user: the name comes from the uid, as $USER may be unset.
-    const QString path =
-        QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(ToQ(appId)).arg(getuid()));
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        held[std::u16string(appId)] = std::move(lock);
-        return true;
-    }
-    // Only a live holder counts; a lock that cannot be made at all does not
-    // keep the program from starting.
-    return lock->error() != QLockFile::LockFailedError;
-}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,13 @@ void InstallFontSubstitutes();
 
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
+
+// The room the style gives a caption inside the widget, in pixels; 0 where
+// nothing is fitted (a label meant to wrap over several lines).
+double CaptionRoom(QWidget* w, const QFont& font);
+// The texts the widget shows in one line each: its caption's lines, or a
+// list's items.
+QStringList CaptionLines(QWidget* w);
 
 class FormWindow;
 class SurfaceWidget;
@@ -105,6 +113,8 @@ class QtBackend::Impl {
     void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
+    // Forgets the form's window and widgets; the window is the caller's.
+    qt::FormWindow* DropForm(Form& form);
     void CreateControl(Form& form, Control& c);
     void SyncAll(Form& form);
     void Apply(Control& c, Property p);
@@ -118,6 +128,13 @@ class QtBackend::Impl {
     void SyncList(Control& c);
     void SyncText(Control& c);
     void SetWindowIcon();
+    // Condenses the widget's font where its caption (or a list's longest
+    // item) would not fit its box in the face that stands in for the
+    // design's (qt_fit.cpp).
+    void FitCaption(Control& c);
+    // Tab goes through the form's controls as one reads them: row by row
+    // from the top, and left to right in a row (qt_keyboard.cpp).
+    void SetReadingTabOrder(Form& form);
 
     // The surface image of a form or picture box (null before it is drawn).
     qt::ImagePeer* PeerOf(const Control& c);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QSoundEffect;
 
@@ -17,19 +18,28 @@ struct WaveInfo {
 };
 std::optional<WaveInfo> ReadWaveInfo(const QString& path);
 
+class DefaultSound;
+
 // One sound at a time, as the window system's sound service plays them.
 class Sound {
   public:
     Sound();
     ~Sound();
-    // The flags of SndPlaySound. A file that cannot be played gives silence.
+    // The flags of SndPlaySound. A file that cannot be played gives the
+    // desktop's default event sound (once), or silence with NoDefault.
     bool Play(const QString& path, uint32_t flags);
     void Stop();
     bool Playing() const;
 
   private:
+    bool PlayDefault(bool wait);
     std::unique_ptr<QSoundEffect> effect_;
+    std::unique_ptr<DefaultSound> defaultSound_;
 };
+
+// Tests' own claims: appended to the single-instance name, so that a test
+// process does not stand in the way of the real program (or one of its).
+void SetInstanceClaimSuffix(std::string suffix);
 
 // Asks logind (or for a log-off the desktop's session manager) over D-Bus.
 // 1 accepted, 0 refused (also when no bus can be reached).

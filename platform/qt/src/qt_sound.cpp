@@ -1,9 +1,14 @@
+#include <canberra.h>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/services.h"
 #include "qt_services.h"
@@ -21,6 +26,107 @@ uint16_t U16(const char* p) {
 }
 
 }  // namespace
+
+// The desktop's event sound through libcanberra, as GNOME and KDE play
+// theirs: the sound theme's "bell", found by the XDG sound theme rules.
+class DefaultSound {
+  public:
+    ~DefaultSound() {
+        if (ctx_) ca_context_destroy(ctx_);
+    }
+
+    bool Play(bool wait) {
+        if (!Open()) return false;
+        uint32_t id;
+        {
+            std::lock_guard lock(state_->mutex);
+            id = ++state_->current;
+            state_->playing = true;
+            state_->played = false;
+        }
+        ca_proplist* props = nullptr;
+        ca_proplist_create(&props);
+        ca_proplist_sets(props, CA_PROP_EVENT_ID, kEventId);
+        ca_proplist_sets(props, CA_PROP_EVENT_DESCRIPTION, "Yudetama Timer");
+        ca_proplist_sets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "volatile");
+        const int rc = ca_context_play_full(ctx_, id, props, &Finished, state_.get());
+        ca_proplist_destroy(props);
+        if (rc != CA_SUCCESS) {
+            std::lock_guard lock(state_->mutex);
+            state_->playing = false;
+            return false;
+        }
+        if (wait) {
+            // A sound server that never reports the end holds us a few
+            // seconds at most (the theme's sounds are shorter).
+            std::unique_lock lock(state_->mutex);
+            state_->changed.wait_for(lock, std::chrono::seconds(5),
+                                     [&] { return !state_->playing; });
+            return state_->played;
+        }
+        return true;
+    }
+
+    void Stop() {
+        if (!ctx_ || !Playing()) return;
+        uint32_t id;
+        {
+            std::lock_guard lock(state_->mutex);
+            id = state_->current;
+            state_->playing = false;
+        }
+        ca_context_cancel(ctx_, id);
+    }
+
+    bool Playing() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->playing;
+    }
+
+  private:
+    static constexpr const char* kEventId = "bell";
+
+    // Shared with libcanberra's thread, which reports the end.
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        bool playing = false;
+        bool played = false;
+        uint32_t current = 0;  // the id of the latest sound
+    };
+
+    static void Finished(ca_context*, uint32_t id, int error, void* data) {
+        auto* state = static_cast<State*>(data);
+        std::lock_guard lock(state->mutex);
+        if (id != state->current) return;  // an earlier, cancelled sound
+        state->playing = false;
+        state->played = error == CA_SUCCESS;
+        state->changed.notify_all();
+    }
+
+    bool Open() {
+        if (ctx_) return true;
+        if (failed_) return false;
+        if (ca_context_create(&ctx_) != CA_SUCCESS) {
+            ctx_ = nullptr;
+            failed_ = true;
+            return false;
+        }
+        ca_context_change_props(ctx_, CA_PROP_APPLICATION_NAME, "Yudetama Timer",
+                                CA_PROP_APPLICATION_ID, "yudetama-timer", nullptr);
+        if (ca_context_open(ctx_) != CA_SUCCESS) {
+            // No sound server or device now; a later call tries again.
+            ca_context_destroy(ctx_);
+            ctx_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    ca_context* ctx_ = nullptr;
+    bool failed_ = false;
+    std::unique_ptr<State> state_ = std::make_unique<State>();
+};
 
 std::optional<WaveInfo> ReadWaveInfo(const QString& path) {
     QFile file(path);
@@ -64,6 +170,7 @@ Sound::Sound() = default;
 Sound::~Sound() = default;
 
 void Sound::Stop() {
+    if (defaultSound_) defaultSound_->Stop();
     if (!effect_) return;
     effect_->stop();
     // Qt Multimedia 6.4 deadlocks at exit when its loader thread is still
@@ -83,7 +190,14 @@ void Sound::Stop() {
     effect_.reset();
 }
 
-bool Sound::Playing() const { return effect_ && effect_->isPlaying(); }
+bool Sound::Playing() const {
+    return (effect_ && effect_->isPlaying()) || (defaultSound_ && defaultSound_->Playing());
+}
+
+bool Sound::PlayDefault(bool wait) {
+    if (!defaultSound_) defaultSound_ = std::make_unique<DefaultSound>();
+    return defaultSound_->Play(wait);
+}
 
 bool Sound::Play(const QString& path, uint32_t flags) {
     if (path.isEmpty()) {
@@ -93,7 +207,11 @@ bool Sound::Play(const QString& path, uint32_t flags) {
     const bool async = flags & snd::Async;
     if ((flags & snd::Loop) && !async) return false;  // looping needs an asynchronous sound
     const auto wave = ReadWaveInfo(path);
-    if (!wave) return false;  // silence, not an error
+    if (!wave) {
+        if (flags & snd::NoDefault) return false;  // silence, not an error
+        Stop();
+        return PlayDefault(!async);
+    }
     Stop();
     effect_ = std::make_unique<QSoundEffect>();
     effect_->setSource(QUrl::fromLocalFile(path));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,8 @@ ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
 }
 
 const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString& text) {
-    if (shaped_ && shaped_->Wanted == wanted && shaped_->Text == text) return *shaped_;
+    if (shaped_ && shaped_->Wanted == wanted && shaped_->Text == text && shaped_->Room == width_)
+        return *shaped_;
     auto s = std::make_unique<Shaped>();
     s->Wanted = wanted;
     s->Text = text;
@@ -139,13 +141,8 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
         positions << QPointF(x, f.Raw.ascent());
         x += it->second.Advance;
     }
-    if (simple) {
-        s->Run.setRawFont(f.Raw);
-        s->Run.setGlyphIndexes(indexes);
-        s->Run.setPositions(positions);
-        s->Width = qRound(x);
-    } else {
-        s->Layout = std::make_unique<QTextLayout>(text, f.Qt, &image_);
+    auto layOut = [&](const QFont& font) {
+        s->Layout = std::make_unique<QTextLayout>(text, font, &image_);
         QTextOption one;
         one.setWrapMode(QTextOption::NoWrap);
         s->Layout->setTextOption(one);
@@ -154,7 +151,32 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
         if (line.isValid()) line.setPosition(QPointF(0, 0));
         s->Layout->endLayout();
         s->Width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+    };
+    if (simple) {
+        s->Run.setRawFont(f.Raw);
+        s->Run.setGlyphIndexes(indexes);
+        s->Run.setPositions(positions);
+        s->Width = qRound(x);
+    } else {
+        layOut(f.Qt);
     }
+    // A text wider than the whole picture box (its design's face was
+    // narrower) is condensed to fit, with room for a 3-D copy and a slant.
+    const int room = width_ - 2;
+    // (Measured only near the edge: a slant reaches past the advance by a
+    // fraction of the height at most.)
+    if (owner_.Kind() == ControlKind::PictureBox && room > 0 && text.size() > 1 &&
+        s->Width + f.Metrics.height() / 2 > room) {
+        const QFontMetricsF fm(f.Qt, &image_);
+        const double drawn = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right());
+        if (drawn > room) {
+            QFont condensed = f.Qt;
+            condensed.setStretch(std::clamp(static_cast<int>(100 * room / drawn), 50, 99));
+            s->Run = QGlyphRun();
+            layOut(condensed);
+        }
+    }
+    s->Room = width_;
     shaped_ = std::move(s);
     return *shaped_;
 }

@@ -65,8 +65,9 @@ class ImagePeer final : public SurfacePeer {
         FontSpec Wanted;
         QString Text;
         QGlyphRun Run;                        // when the face has every glyph
-        std::unique_ptr<QTextLayout> Layout;  // otherwise
+        std::unique_ptr<QTextLayout> Layout;  // otherwise, or condensed to fit
         int Width = 0;
+        int Room = 0;  // the surface's width it was shaped for
     };
     const Shaped& Shape(const FontSpec& wanted, const QString& text);
     std::unique_ptr<Shaped> shaped_;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
@@ -68,6 +69,16 @@ class ClickLabel final : public QLabel {
 
   private:
     std::function<void()> click_;
+};
+
+// Enter presses a button that has the focus, as on Windows (Qt leaves that
+// to default buttons).
+class ModelButton final : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Check and option buttons keep the model's state when clicked.

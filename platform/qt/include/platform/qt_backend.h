@@ -48,6 +48,7 @@ class QtBackend final : public Backend {
     std::u16string FolderDialog(const Form* owner, std::u16string_view title) override;
     bool AcquireSingleInstance(std::u16string_view appId) override;
     ScreenInfo Screen() override;
+    std::u16string OwnAlarmSoundFile() override;
     void WaitingForever(const std::string& what) override;
     void KeepAwake(bool on) override;
 

@@ -1,0 +1,87 @@
+// The single-instance claim: a name in Linux's abstract socket namespace,
+// per user (the uid is in the name) and per machine, whatever the
+// environment says. The kernel drops it when the holder ends, however it
+// ends, so there is never a stale claim to clean up.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/qt_backend.h"
+#include "qt_internal.h"
+
+namespace platform {
+namespace qt {
+namespace {
+std::string g_claimSuffix;
+}
+void SetInstanceClaimSuffix(std::string suffix) { g_claimSuffix = std::move(suffix); }
+}  // namespace qt
+
+namespace {
+
+sockaddr_un ClaimAddress(std::u16string_view appId, socklen_t& length) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string name =
+        qt::ToQ(appId).toStdString() + "-" + std::to_string(getuid()) + qt::g_claimSuffix;
+    // sun_path[0] stays NUL: the abstract namespace.
+    const size_t n = std::min(name.size(), sizeof a.sun_path - 1);
+    std::memcpy(a.sun_path + 1, name.data(), n);
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+    return a;
+}
+
+// Whether the name is held by a process of this user. Anyone may bind any
+// abstract name, so another user's socket under our name is no instance of
+// ours and must not keep the program from starting.
+bool HeldByThisUser(const sockaddr_un& a, socklen_t length) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool ours = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&a), length) == 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        ours = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+    } else {
+        // A holder whose queue is full is alive; who it is cannot be told.
+        ours = errno == EAGAIN;
+    }
+    close(fd);
+    return ours;
+}
+
+}  // namespace
+
+bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
+    // The claim lasts until the process ends, whichever backend made it.
+    static std::unordered_map<std::u16string, int> held;
+    if (held.count(std::u16string(appId))) return true;
+    socklen_t length = 0;
+    const sockaddr_un a = ClaimAddress(appId, length);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A claim that cannot be made at all does not keep the program from
+    // starting; only a live holder of this user counts.
+    if (fd < 0) return true;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), length) == 0 && listen(fd, 4) == 0) {
+        held[std::u16string(appId)] = fd;
+        // Those who ask are let in and sent away, so the queue never fills.
+        auto* asked = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+        QObject::connect(asked, &QSocketNotifier::activated, [fd] {
+            const int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (peer >= 0) close(peer);
+        });
+        return true;
+    }
+    const bool inUse = errno == EADDRINUSE;
+    close(fd);
+    return !(inUse && HeldByThisUser(a, length));
+}
+
+}  // namespace platform

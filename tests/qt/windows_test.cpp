@@ -1,0 +1,249 @@
+// The timer's own windows on the Qt backend as a user meets them: opened
+// again, closed through the frame, and what the window manager is told.
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "gentoolcmd/gentoolcmd.h"
+#include "platform/pump.h"
+#include "qt_internal.h"
+#include "qt_test_support.h"
+#include "timer/countdown_window/frm_time_msg.h"
+#include "timer/main_window/frm_main.h"
+#include "timer/version_window/frm_about.h"
+#include "timer_tour.h"
+
+namespace {
+
+using namespace platform;
+using qt_test::QtTest;
+
+class WindowsTest : public QtTest {};
+
+// ---------------------------------------------------------------------------
+// The X server and its window manager (under tests/qt/under-xvfb --wm).
+// ---------------------------------------------------------------------------
+
+xcb_connection_t* XConnection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(const char* name) {
+    xcb_connection_t* c = XConnection();
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+std::string AtomName(xcb_atom_t atom) {
+    xcb_connection_t* c = XConnection();
+    auto* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+    std::string name;
+    if (reply) name.assign(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    free(reply);
+    return name;
+}
+
+// The 32-bit values of a window's property.
+std::vector<uint32_t> Property(xcb_window_t window, const char* name) {
+    xcb_connection_t* c = XConnection();
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+// The running window manager's name, or empty when none runs.
+std::string WindowManager() {
+    if (!XConnection()) return {};
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
+    const auto check = Property(screen->root, "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty()) return {};
+    xcb_connection_t* c = XConnection();
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check[0], Atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr);
+    std::string name = "?";
+    if (reply && reply->format == 8)
+        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                    xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+}
+
+// What the window manager lets the user do with the window, without the
+// "_NET_WM_ACTION_" prefix; empty until it has looked at the window.
+std::set<std::string> AllowedActions(QWidget* window) {
+    std::set<std::string> actions;
+    for (uint32_t a :
+         Property(static_cast<xcb_window_t>(window->winId()), "_NET_WM_ALLOWED_ACTIONS"))
+        actions.insert(AtomName(a).substr(std::string("_NET_WM_ACTION_").size()));
+    return actions;
+}
+
+// What the window manager sends when the user clicks a window's close box.
+void SendCloseRequest(QWidget* window) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = static_cast<xcb_window_t>(window->winId());
+    e.type = Atom("WM_PROTOCOLS");
+    e.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(XConnection(), 0, e.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(XConnection());
+}
+
+#define NEEDS_WINDOW_MANAGER(wanted)                                                    \
+    do {                                                                                \
+        const std::string wm = WindowManager();                                         \
+        if (wm.empty()) GTEST_SKIP() << "no window manager (tests/qt/under-xvfb --wm)"; \
+        if (std::string(wanted) != "any" && wm.find(wanted) == std::string::npos)       \
+            GTEST_SKIP() << "the window manager is " << wm;                             \
+    } while (0)
+
+// metacity, like GNOME's and KDE's managers, honours what each window asks
+// for: the main window can be moved and closed, the countdown and version
+// windows only moved.
+TEST_F(WindowsTest, WindowManagerOffersOnlyWhatEachWindowHas) {
+    NEEDS_WINDOW_MANAGER("Metacity");
+    timer::FrmMain frm;
+    frm.Show();
+    frm.TimeMsg().Show();
+    auto offered = [&](QWidget* w) {
+        std::set<std::string> got;
+        qt_test::PumpUntil([&] { return !(got = AllowedActions(w)).empty(); });
+        return got;
+    };
+    // Of the actions that change or end a window, those it has.
+    auto framed = [](const std::set<std::string>& got) {
+        std::set<std::string> of;
+        for (const char* a : {"MOVE", "CLOSE", "MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT",
+                              "RESIZE", "FULLSCREEN"})
+            if (got.count(a)) of.insert(a);
+        return of;
+    };
+    EXPECT_EQ(framed(offered(Native(frm))), (std::set<std::string>{"MOVE", "CLOSE"}));
+    EXPECT_EQ(framed(offered(Native(frm.TimeMsg()))), std::set<std::string>{"MOVE"});
+    std::set<std::string> about;
+    qt_test::OnNextModal([&](QWidget* dialog) {
+        about = offered(dialog);
+        QTest::mouseClick(Native(frm.About().CmdEnd), Qt::LeftButton);
+    });
+    frm.MnuVersion_Click();
+    EXPECT_EQ(framed(about), std::set<std::string>{"MOVE"});
+}
+
+// Where a manager offers a close box anyway (openbox ignores the hints), a
+// close request on the countdown window changes nothing: the count runs to
+// its end and no cancel reaches the watch.
+TEST_F(WindowsTest, CloseRequestOnTheCountdownWindowNeitherCancelsNorEnds) {
+    NEEDS_WINDOW_MANAGER("any");
+    timer::FrmMain frm;
+    timer::FrmTimeMsg& msg = frm.TimeMsg();
+    const int32_t now = gentoolcmd::TimeToTimer(platform::TimeText());
+    const std::u16string end = gentoolcmd::TimerToTime((now + 3) % 86400);
+    int requests = 0;
+    QTimer ask;
+    QObject::connect(&ask, &QTimer::timeout, [&] {
+        if (QWidget* w = Native(msg); w && w->isVisible() && requests < 3) {
+            SendCloseRequest(w);
+            ++requests;
+        }
+    });
+    ask.start(300);
+    msg.ShutDownCount(end);
+    ask.stop();
+    EXPECT_GE(requests, 3);
+    EXPECT_FALSE(msg.CountDownCancelFlag);
+    EXPECT_FALSE(frm.ShutDownCancelFlag);
+    EXPECT_TRUE(msg.Loaded() && msg.Visible());
+    EXPECT_TRUE(Native(msg)->isVisible());
+    EXPECT_FALSE(platform::ProgramEnded());
+}
+
+TEST_F(WindowsTest, VersionWindowOpensAfreshEachTime) {
+    timer::FrmMain frm;
+    frm.SetTag(u"1.20");
+    int openings = 0;
+    int firstShownValue = -1;
+    std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+        timer::FrmAbout& about = frm.About();
+        EXPECT_EQ(dialog, Native(about));
+        auto* text = qobject_cast<QPlainTextEdit*>(Native(about.Text));
+        ASSERT_NE(text, nullptr);
+        if (++openings == 1) {
+            // The user scrolls the history to its end and puts the caret there.
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            firstShownValue = text->verticalScrollBar()->value();
+            EXPECT_EQ(text->textCursor().position(), 0);
+        }
+        QTest::mouseClick(Native(about.CmdEnd), Qt::LeftButton);
+    };
+    for (int i = 0; i < 2; ++i) {
+        qt_test::OnNextModal(answer);
+        frm.MnuVersion_Click();
+        EXPECT_FALSE(frm.About().Loaded());
+    }
+    EXPECT_EQ(openings, 2);
+    EXPECT_EQ(firstShownValue, 0) << "the second opening shows the history from its top";
+}
+
+TEST_F(WindowsTest, VersionWindowIsADialogToTheWindowManager) {
+    timer::FrmMain frm;
+    Qt::WindowType type = Qt::Widget;
+    qt_test::OnNextModal([&](QWidget* dialog) {
+        type = dialog->windowType();
+        QTest::mouseClick(Native(frm.About().CmdEnd), Qt::LeftButton);
+    });
+    frm.MnuVersion_Click();
+    EXPECT_EQ(type, Qt::Dialog);
+}
+
+// Check and option buttons on a frame of their own colour show
+// the frame's shade, not a lighter box.
+TEST_F(WindowsTest, ControlsOnAFrameShowTheFramesShade) {
+    timer::FrmMain frm;
+    frm.Show();
+    QWidget* window = Native(frm);
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return window->isVisible(); }));
+    const QImage shot = qt_test::Screenshot(window);
+    int checked = 0;
+    for (const auto& c : frm.Controls()) {
+        const Control* box = c->Container();
+        if (!box || box->Kind() != ControlKind::Frame || !c->Visible() ||
+            (c->Kind() != ControlKind::CheckBox && c->Kind() != ControlKind::OptionButton) ||
+            static_cast<const ColoredControl&>(*c).BackColor() !=
+                static_cast<const ColoredControl*>(box)->BackColor())
+            continue;
+        QWidget* w = Native(*c);
+        const QPoint inside = w->mapTo(window, QPoint(w->width() - 2, 0));
+        const QPoint beside = w->mapTo(window, QPoint(-3, 0));  // on the frame, left of it
+        if (!shot.rect().contains(inside)) continue;            // below the compact window
+        SCOPED_TRACE(qt::ToQ(c->FullName()).toStdString());
+        EXPECT_EQ(QColor(shot.pixel(inside)).name().toStdString(),
+                  QColor(shot.pixel(beside)).name().toStdString());
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+}  // namespace
