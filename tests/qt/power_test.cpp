@@ -76,6 +76,19 @@ TEST_F(Power, KeepingAwakeAsksLogindAndTheDesktopAndLetsGo) {
     }
 }
 
+TEST_F(Power, ADelayLockGrantedAsTheSuspendBeginsIsLetGoAtOnce) {
+    StartFake({"--suspend-at-delay-lock"});
+    ASSERT_TRUE(OnPrivateBus());
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    {
+        platform::StayAwake awake;
+        EXPECT_TRUE(WaitFor({"Released sleep"})) << "the delay lock holds the suspend up";
+        EXPECT_FALSE(Has({"Released idle"})) << Log();
+    }
+    platform::InstallBackend(backend_.get());
+}
+
 // Runs `steps` in order from the event loop while the timer lives: each waits
 // for its condition, then acts. Stops at the first that does not come within
 // its time.
