@@ -111,9 +111,9 @@ Power::~Power() {
 
 // Due in ten years: it only serves to be cancelled when the clock is set.
 void Power::ArmClockFile() {
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 86400;
-    timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 86400;
+    timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr);
 }
 
 void Power::ClockFileReadable() {

@@ -1,0 +1,155 @@
+// Shared pieces of the Win32 backend's sources.
+#pragma once
+
+#include <windows.h>
+// (after windows.h)
+#include <commctrl.h>
+#include <commdlg.h>
+#include <imm.h>
+#include <mmsystem.h>
+#include <objbase.h>
+#include <shlobj.h>
+// The layer's names, not the system's macros.
+#undef MessageBox
+#undef PlaySound
+#undef ExitWindows
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/ui.h"
+#include "platform/win32_backend.h"
+
+namespace platform::win32 {
+
+inline std::wstring W(std::u16string_view s) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
+}
+inline std::u16string U(std::wstring_view s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.data()), s.size());
+}
+// The model's colours are COLORREF already (0x00BBGGRR); DIB pixels are 0x00RRGGBB.
+inline uint32_t ToPixel(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline Color FromPixel(uint32_t p) {
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
+
+class DibPeer;
+
+// What the backend keeps for one control.
+struct Binding {
+    Control* control = nullptr;
+    HWND hwnd = nullptr;  // a form's window, or the control's own (none for lines, images, menus)
+    HWND tooltip = nullptr;    // a form's tooltip window
+    int applying = 0;          // a form's window is being set from the model
+    bool syncing = false;      // the control is being set from the model
+    int pendingEdits = 0;      // typed texts posted and not yet taken
+    bool everShown = false;    // a form's window has been painted
+    std::wstring toolTipText;  // the text the tooltip holds
+};
+
+// A function of a system library loaded on first use: the dialogs' and COM's
+// libraries stay out of a program that never opens a dialog. Null if missing.
+FARPROC SystemFunction(const wchar_t* library, const char* name);
+template <typename F>
+F* SystemFunction(const wchar_t* library, const char* name) {
+    return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
+}
+
+// The bytes of a picture: one of the program's resources (a relative name)
+// or a file (an absolute path).
+std::optional<std::string> ReadPictureFile(std::u16string_view path);
+// An icon of about that size from the bytes of an .ico file; null if none.
+HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);
+
+}  // namespace platform::win32
+
+namespace platform {
+
+class Win32Backend::Impl {
+  public:
+    explicit Impl(Win32Backend& owner);
+    ~Impl();
+
+    Win32Backend& owner;
+    HINSTANCE instance = nullptr;
+    std::unordered_map<const Control*, win32::Binding> bindings;
+    std::unordered_map<HWND, Control*> byHwnd;
+    std::unordered_map<uint64_t, Control*> byId;
+    std::unordered_map<const Control*, win32::DibPeer*> peers;
+    TraceSink trace;
+    ExitRequest exitRequest;
+    HANDLE waitTimer = nullptr;
+    HWND lastActive = nullptr;
+    bool comTried = false, comStarted = false;
+    void StartCom();
+    std::optional<ScreenInfo> screen;  // until the display changes
+    std::map<Color, HBRUSH> brushes;
+    std::map<std::wstring, HFONT> fonts;
+    std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
+    std::map<std::wstring, HICON> icons;
+
+    double Tppx();
+    double Tppy();
+    int Px(double twips);
+    int Py(double twips);
+
+    win32::Binding* Find(const Control& c);
+    HWND Hwnd(const Control& c);
+    Form* FormOf(HWND hwnd);
+    void Post(const Control& c, std::function<void(Control&)> action);
+
+    void CreateForm(Form& form);
+    void CreateControl(Form& form, Control& c, int index);
+    void SyncAll(Form& form);
+    void Apply(Control& c, Property p);
+    void ApplyForm(Form& form, Property p);
+    void ApplyPlace(Control& c);
+    void ApplyVisible(Control& c);
+    void ApplyFormVisible(Form& form);
+    void ApplyWindowState(Form& form);
+    void ApplyToolTip(Control& c);
+    void ApplyIcon(Form& form);
+    void SyncValue(Control& c);
+    void SyncList(Control& c);
+    void SyncText(Control& c);
+    void RebuildMenu(Form& form);
+    // Pixels from the form's client origin to the control's container's origin.
+    POINT ContainerOffset(const Control& c);
+    bool EffectivelyVisible(const Control& c);
+
+    LRESULT FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT SurfaceProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    void OnCommand(Form& form, WPARAM wp, LPARAM lp);
+    void OnScroll(HWND bar, WPARAM wp);
+    LRESULT OnColor(HDC dc, HWND child, UINT msg);
+    void PaintSurface(Control& c, HWND hwnd);
+    void NativeStateChanged(Form& form, WinState native);
+    // The window of the oldest form (broadcasts reach every form's window).
+    bool IsFirstForm(HWND hwnd);
+
+    HBRUSH Brush(Color rgb);
+    // The font of a FontSpec at the screen's resolution; surfaces draw plain
+    // pixels (no smoothing), so that not-XOR over text is exact.
+    HFONT Font(const FontSpec& spec, bool plain);
+    std::wstring PresentFace(const std::wstring& wanted);
+    HICON Icon(std::u16string_view path, int cx, int cy);
+
+    // The window a dialog or message box belongs to.
+    HWND DialogOwner(const Form* owner);
+    // Other forms take no input while a dialog is open; gives them back after.
+    std::vector<HWND> DisableOthers(HWND owner);
+    void Enable(const std::vector<HWND>& windows);
+
+    win32::DibPeer* PeerOf(const Control& c);
+    void SurfaceChanged(const Control& c, const RECT* imageRect);
+    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
+};
+
+}  // namespace platform

@@ -1,0 +1,252 @@
+// The Win32 backend against a small form of its own: native controls mirror
+// the model, the user's input reaches the handlers only through the layer.
+#include "platform/backend.h"
+
+#include "platform/layout.h"
+#include "platform/power.h"
+#include "platform/pump.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "win32_test_support.h"
+
+namespace {
+
+using namespace platform;
+using win32_test::PumpUntil;
+using win32_test::Win32Test;
+
+constexpr const char* kProbeLayout = R"layout(
+form     FrmProbe caption="プローブ" place=1500,1500,4110,3000 border=1 minbutton=0 maxbutton=0
+menu     MnuFile caption="ﾌｧｲﾙ(&F)"
+menu     MnuEnd in=MnuFile caption="終了(&X)"
+label    LblTime caption="23" place=120,120,375,300 border=1 align=center backcolor=&H80000005 tooltip="時刻"
+button   CmdGo caption="ＧＯ！" place=600,120,1215,495
+checkbox ChkWave caption="サウンドを鳴らす" place=120,720,1695,255 value=1
+frame    Frame(0) caption="モード" place=1900,600,2100,1000
+option   OptMode(0) in=Frame(0) caption="お目覚め" place=120,240,1500,255 value=1
+option   OptMode(1) in=Frame(0) caption="おやすみ" place=120,540,1500,255
+textbox  TxtUser text="名前" place=120,1080,1695,300
+vscroll  VscM place=1800,1080,255,300 min=0 max=59 value=58
+vscroll  VscDown place=2100,1080,255,300 min=60 max=1 value=5
+combo    CmbMenu place=120,1500,1455,300 item="Windows終了" item="高速再起動" item="再起動" listindex=0
+picture  PicMsg place=1900,1800,2100,450 border=1 backcolor=&HFFFFFF forecolor=&H8000000D font="ＭＳ Ｐゴシック",14.25,bold
+)layout";
+
+class Probe : public Form {
+  public:
+    Probe() : Form(ParseLayout(kProbeLayout, "probe")) {
+        CmdGo.OnClick([this] { ++clicks; });
+        ChkWave.OnClick([this] { ++waveClicks; });
+        OnResize([this] { states.push_back(WindowState()); });
+        Get<Menu>(u"MnuEnd").OnClick([this] { ++menuClicks; });
+    }
+    CommandButton& CmdGo = Get<CommandButton>(u"CmdGo");
+    CheckBox& ChkWave = Get<CheckBox>(u"ChkWave");
+    Label& LblTime = Get<Label>(u"LblTime");
+    ControlArray<OptionButton> OptMode = Array<OptionButton>(u"OptMode");
+    TextBox& TxtUser = Get<TextBox>(u"TxtUser");
+    VScrollBar& VscM = Get<VScrollBar>(u"VscM");
+    VScrollBar& VscDown = Get<VScrollBar>(u"VscDown");
+    ComboBox& CmbMenu = Get<ComboBox>(u"CmbMenu");
+    PictureBox& PicMsg = Get<PictureBox>(u"PicMsg");
+    int clicks = 0, waveClicks = 0, menuClicks = 0;
+    std::vector<WinState> states;
+};
+
+class BackendTest : public Win32Test {};
+
+TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesFromTwips) {
+    Probe f;
+    f.Show();
+    HWND w = Native(f);
+    ASSERT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(win32_test::TextOf(w), u"プローブ");
+    RECT outer, client;
+    GetWindowRect(w, &outer);
+    GetClientRect(w, &client);
+    // 15 twips a pixel at 96 dots per inch; the layout's size is the inner
+    // one, frame, caption and menu bar lie outside it.
+    EXPECT_EQ(client.right, 274);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(client.bottom, f.InnerPixelHeight());
+    const FrameInsets in = backend_->FrameOf(f);
+    EXPECT_EQ(outer.right - outer.left, 274 + in.Left + in.Right);
+    EXPECT_EQ(outer.bottom - outer.top, 200 + in.Top + in.Bottom);
+    EXPECT_GT(in.Top, GetSystemMetrics(SM_CYCAPTION)) << "caption and menu bar";
+    // A control in a frame sits at the frame's place plus its own.
+    RECT r;
+    GetWindowRect(Native(f.OptMode(1)), &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 127 + 8);
+    EXPECT_EQ(r.top, 40 + 36);
+    EXPECT_EQ(r.right - r.left, 100);
+    // The kinds that never change their own state.
+    auto type = [&](const Control& c) { return GetWindowLongPtrW(Native(c), GWL_STYLE) & 0xF; };
+    EXPECT_EQ(type(f.ChkWave), BS_CHECKBOX);
+    EXPECT_EQ(type(f.OptMode(0)), BS_RADIOBUTTON);
+    EXPECT_TRUE(GetWindowLongPtrW(Native(f.LblTime), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(GetWindowLongPtrW(Native(f.LblTime), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+    EXPECT_FALSE(GetWindowLongPtrW(w, GWL_STYLE) & WS_MAXIMIZEBOX);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), ResolveColor(sys_color::WindowBackground));
+}
+
+TEST_F(BackendTest, ClicksArePostedAndTheModelDecides) {
+    Probe f;
+    f.Show();
+    HWND check = Native(f.ChkWave);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(check, BM_CLICK, 0, 0);
+    // Nothing ran inside the window procedure, and the box kept its tick.
+    EXPECT_EQ(f.waveClicks, 0);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_TRUE(PumpUntil([&] { return f.waveClicks == 1; }));
+    EXPECT_EQ(f.ChkWave.Value(), 0);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    SendMessageW(Native(f.CmdGo), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.clicks >= 1; }));
+    EXPECT_EQ(f.clicks, 1);
+
+    SendMessageW(Native(f.OptMode(1)), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.OptMode(1).Value(); }));
+    EXPECT_EQ(SendMessageW(Native(f.OptMode(0)), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(Native(f.OptMode(1)), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    const UINT item = win32_test::MenuCommand(Native(f), u"終了(&X)");
+    ASSERT_NE(item, 0u);
+    PostMessageW(Native(f), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.menuClicks == 1; }));
+
+    // Typed text and a chosen entry reach the model.
+    SetWindowTextW(Native(f.TxtUser), L"ゆで卵");
+    ASSERT_TRUE(PumpUntil([&] { return f.TxtUser.Text() == u"ゆで卵"; }));
+    SendMessageW(Native(f.CmbMenu), CB_SETCURSEL, 2, 0);
+    SendMessageW(Native(f), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Native(f.CmbMenu)));
+    ASSERT_TRUE(PumpUntil([&] { return f.CmbMenu.ListIndex() == 2; }));
+    EXPECT_EQ(f.CmbMenu.Text(), u"再起動");
+}
+
+TEST_F(BackendTest, ScrollBarsMoveOnlyAsTheModelSays) {
+    Probe f;
+    f.Show();
+    auto pos = [&](const VScrollBar& b) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(Native(b), SB_CTL, &si);
+        return si;
+    };
+    auto arrow = [&](const VScrollBar& b, int code) {
+        SendMessageW(Native(f), WM_VSCROLL, code, reinterpret_cast<LPARAM>(Native(b)));
+    };
+    EXPECT_EQ(pos(f.VscM).nPos, 58);
+    arrow(f.VscM, SB_LINEDOWN);
+    EXPECT_EQ(pos(f.VscM).nPos, 58) << "not before the layer decides";
+    ASSERT_TRUE(PumpUntil([&] { return f.VscM.Value() == 59; }));
+    EXPECT_EQ(pos(f.VscM).nPos, 59);
+    arrow(f.VscM, SB_LINEDOWN);  // stops at the end
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(f.VscM.Value(), 59);
+
+    // Min above Max: 60 at the top; the bar is mirrored, the top arrow still
+    // moves toward Min.
+    const SCROLLINFO down = pos(f.VscDown);
+    EXPECT_EQ(down.nMin, -60);
+    EXPECT_EQ(down.nMax, -1);
+    EXPECT_EQ(down.nPos, -5);
+    arrow(f.VscDown, SB_LINEUP);
+    ASSERT_TRUE(PumpUntil([&] { return f.VscDown.Value() != 5; }));
+    EXPECT_EQ(f.VscDown.Value(), 6);
+    EXPECT_EQ(pos(f.VscDown).nPos, -6);
+}
+
+TEST_F(BackendTest, MinimisedFromCodeAndRestoredByTheUserRunTheResizeHandler) {
+    Probe f;
+    f.Show();
+    f.states.clear();
+    f.SetWindowState(WinState::Minimized);
+    EXPECT_TRUE(IsIconic(Native(f)));
+    EXPECT_EQ(f.states, std::vector<WinState>{WinState::Minimized});
+    // The user restores it (the taskbar sends the window menu's command).
+    SendMessageW(Native(f), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.WindowState() == WinState::Normal; }));
+    EXPECT_EQ(f.states, (std::vector<WinState>{WinState::Minimized, WinState::Normal}));
+    EXPECT_FALSE(IsIconic(Native(f)));
+}
+
+TEST_F(BackendTest, DrawingModesAreExactOnScreen) {
+    Probe f;
+    f.Show();
+    PictureBox& pic = f.PicMsg;
+    pic.Cls();
+    pic.SetForeColor(Rgb(0, 0, 0));
+    pic.SetCurrentX(0);
+    pic.SetCurrentY(0);
+    pic.Print(u"できた");
+    pic.SetDrawMode(draw_mode::NotXorPen);
+    const double tw = pic.TextWidth(u"できた");
+    pic.DrawBox(0, 0, tw, pic.TextHeight(u"できた"), Rgb(0, 0, 128));
+    PumpUntil([] { return false; }, 200);
+    HWND w = Native(pic);
+    const win32_test::Pixels shot = win32_test::Capture(w);
+    ASSERT_GT(shot.Width, 10);
+    // not-XOR of navy over white is navy; over black, the inverse of navy.
+    const int textW = static_cast<int>(tw / 15);
+    int navy = 0, inverse = 0, other = 0;
+    for (int y = 2; y < 2 + 10; ++y)
+        for (int x = 2; x < 2 + textW; ++x) {
+            const uint32_t p = shot.At(x, y);
+            if (p == 0x000080)
+                ++navy;
+            else if (p == 0xFFFF7F)
+                ++inverse;
+            else
+                ++other;
+        }
+    EXPECT_GT(navy, 0);
+    EXPECT_GT(inverse, 0) << "the glyphs are inverted";
+    EXPECT_EQ(other, 0) << "plain pixels: no smoothed edges";
+    // Drawn twice, not-XOR gives the text back.
+    pic.DrawBox(0, 0, tw, pic.TextHeight(u"できた"), Rgb(0, 0, 128));
+    PumpUntil([] { return false; }, 200);
+    const win32_test::Pixels again = win32_test::Capture(w);
+    EXPECT_EQ(again.At(3 + textW, 4), 0xFFFFFFu);
+}
+
+TEST_F(BackendTest, AWakeUpIsNotTakenForTheDeadline) {
+    Probe f;
+    f.Show();
+    // Messages that are no input of the layer's keep coming meanwhile.
+    HWND bar = Native(f.VscM);
+    const UINT_PTR timer = SetTimer(bar, 7, 30, nullptr);
+    const double start = MonotonicSeconds();
+    const bool input = WaitForEventOrFor(0.4);
+    const double waited = MonotonicSeconds() - start;
+    KillTimer(bar, timer);
+    EXPECT_FALSE(input);
+    EXPECT_GE(waited, 0.4);
+    EXPECT_LT(waited, 0.45);
+    // A short wait ends on time.
+    const double t0 = MonotonicSeconds();
+    WaitForEventOrUntilMonotonic(t0 + 0.05);
+    EXPECT_LT(MonotonicSeconds() - (t0 + 0.05), 0.01);
+}
+
+TEST_F(BackendTest, ASetClockOrAResumeEndsTheWaitOnce) {
+    Probe first, second;
+    first.Show();
+    second.Show();
+    // The system sends both to every top-level window.
+    const uint64_t resumes = ResumeCount();
+    for (HWND w : {Native(first), Native(second)})
+        SendMessageW(w, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_EQ(ResumeCount(), resumes + 1);
+    DoEvents();
+    for (HWND w : {Native(first), Native(second)}) PostMessageW(w, WM_TIMECHANGE, 0, 0);
+    const double start = MonotonicSeconds();
+    EXPECT_TRUE(WaitForEventOrFor(5)) << "the loop looks at the clock again";
+    EXPECT_LT(MonotonicSeconds() - start, 1);
+}
+
+}  // namespace
