@@ -14,6 +14,7 @@
 namespace {
 
 using namespace platform;
+using win32_test::Utf8;
 using win32_test::Win32Test;
 
 std::filesystem::path FreshFolder(const wchar_t* name) {
@@ -24,16 +25,6 @@ std::filesystem::path FreshFolder(const wchar_t* name) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
-}
-
-std::string Utf8(std::u16string_view s) {
-    const std::wstring w(s.begin(), s.end());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
 }
 
 // Every visible child with Japanese text is drawn: its area has ink, and its

@@ -35,6 +35,16 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
+std::string Utf8(std::u16string_view s) {
+    const std::wstring w(s.begin(), s.end());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
 std::u16string TextOf(HWND hwnd) {
     wchar_t buf[1024];
     const int n = GetWindowTextW(hwnd, buf, 1024);

@@ -58,6 +58,8 @@ int InkPixels(const Pixels& p, const RECT& r, uint32_t background);
 // Saves pixels as a 24-bit BMP file.
 bool SaveBmp(const Pixels& p, const std::wstring& path);
 
+// UTF-8, for test messages.
+std::string Utf8(std::u16string_view s);
 // The text of a window.
 std::u16string TextOf(HWND hwnd);
 // The command of a menu item found by its caption; 0 if none.

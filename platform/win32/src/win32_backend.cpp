@@ -681,9 +681,6 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             InvalidateRect(hwnd, nullptr, TRUE);
             break;
         case Property::Font:
-            if (auto* colored = dynamic_cast<ColoredControl*>(&c))
-                SendMessageW(hwnd, WM_SETFONT,
-                             reinterpret_cast<WPARAM>(Font(colored->Font(), false)), TRUE);
             break;
         case Property::Place:
             ApplyPlace(c);
@@ -728,6 +725,9 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
         default:
             break;
     }
+    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
+        p == Property::List)
+        FitCaption(c);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui.h"
 #include "platform/win32_backend.h"
@@ -67,6 +68,14 @@ F* SystemFunction(const wchar_t* library, const char* name) {
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
 // An icon of about that size from the bytes of an .ico file; null if none.
 HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);
+
+// The pixels a control leaves its caption in this font (0: not fitted, such
+// as a label of several lines), the caption's lines (a list's items), and
+// how wide the widest of them draws.
+int CaptionRoom(HWND hwnd, ControlKind kind, HFONT font);
+std::vector<std::wstring> CaptionLines(const Control& c);
+int CaptionWidth(HWND hwnd, ControlKind kind, HFONT font, const std::vector<std::wstring>& lines);
+int AverageCharWidth(HFONT font);
 
 }  // namespace platform::win32
 
@@ -137,7 +146,14 @@ class Win32Backend::Impl {
     HBRUSH Brush(Color rgb);
     // The font of a FontSpec at the screen's resolution; surfaces draw plain
     // pixels (no smoothing), so that not-XOR over text is exact.
-    HFONT Font(const FontSpec& spec, bool plain);
+    // `width` is an average character width to condense it to (0: its own).
+    HFONT Font(const FontSpec& spec, bool plain, int width = 0);
+    // The font, condensed just enough (to half at most) for what `drawn`
+    // measures in it to fit `room` pixels; as it is where it fits already.
+    HFONT Condensed(const FontSpec& spec, bool plain, int room,
+                    const std::function<int(HFONT)>& drawn);
+    // Sets a control's font, condensed where its caption would not fit.
+    void FitCaption(Control& c);
     std::wstring PresentFace(const std::wstring& wanted);
     HICON Icon(std::u16string_view path, int cx, int cy);
 

@@ -103,8 +103,26 @@ void DibPeer::FillRect(int left, int top, int right, int bottom, Color rgb, int3
     impl_.SurfaceChanged(owner_, &r);
 }
 
+HFONT DibPeer::TextFont(std::u16string_view text, const FontSpec& font) {
+    if (owner_.Kind() != ControlKind::PictureBox || text.size() < 2) return impl_.Font(font, true);
+    // A text wider than the whole picture box (its design's face was
+    // narrower) is condensed to fit, with room for a 3-D copy and a slant.
+    const std::wstring w = W(text);
+    return impl_.Condensed(font, true, width_ - 2, [&](HFONT f) {
+        SelectObject(dc_, f);
+        SIZE size{};
+        GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &size);
+        ABC first{}, last{};
+        int ink = size.cx;
+        if (GetCharABCWidthsW(dc_, w.front(), w.front(), &first) && first.abcA < 0)
+            ink -= first.abcA;
+        if (GetCharABCWidthsW(dc_, w.back(), w.back(), &last) && last.abcC < 0) ink -= last.abcC;
+        return ink;
+    });
+}
+
 void DibPeer::Text(int x, int y, std::u16string_view text, const FontSpec& font, Color rgb) {
-    SelectObject(dc_, impl_.Font(font, true));
+    SelectObject(dc_, TextFont(text, font));
     SetTextColor(dc_, rgb & 0xFFFFFF);
     const std::wstring w = W(text);
     TextOutW(dc_, x, y, w.c_str(), static_cast<int>(w.size()));
@@ -119,7 +137,7 @@ void DibPeer::Text(int x, int y, std::u16string_view text, const FontSpec& font,
 }
 
 void DibPeer::MeasureText(std::u16string_view text, const FontSpec& font, int& width, int& height) {
-    SelectObject(dc_, impl_.Font(font, true));
+    SelectObject(dc_, TextFont(text, font));
     const std::wstring w = W(text);
     SIZE size{};
     GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &size);
@@ -243,15 +261,17 @@ std::wstring Win32Backend::Impl::PresentFace(const std::wstring& wanted) {
     return face;
 }
 
-HFONT Win32Backend::Impl::Font(const FontSpec& spec, bool plain) {
+HFONT Win32Backend::Impl::Font(const FontSpec& spec, bool plain, int width) {
     std::wstring key = W(spec.Name) + L"|" + std::to_wstring(spec.Size) + L"|" +
                        (spec.Bold ? L"b" : L"") + (spec.Italic ? L"i" : L"") +
-                       (plain ? L"p" : L"") + L"|" + std::to_wstring(Tppy());
+                       (plain ? L"p" : L"") + L"|" + std::to_wstring(Tppy()) + L"|" +
+                       std::to_wstring(width);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
     const double points = spec.Size > 0 ? spec.Size : 9;
     LOGFONTW lf{};
     lf.lfHeight = -static_cast<LONG>(std::lround(points * 20 / Tppy()));
+    lf.lfWidth = width;
     lf.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = spec.Italic ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;

@@ -27,6 +27,8 @@ class DibPeer final : public SurfacePeer {
     int Height() const { return height_; }
 
   private:
+    // The font a text is drawn in: condensed where it is wider than the box.
+    HFONT TextFont(std::u16string_view text, const FontSpec& font);
     // Already clipped; right and bottom excluded.
     void Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2);
 
