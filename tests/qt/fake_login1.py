@@ -26,6 +26,9 @@ def main():
     p.add_argument("--gnome", action="store_true")
     p.add_argument("--power-management", action="store_true")
     p.add_argument("--portal", action="store_true")
+    # The suspend begins as the delay lock is granted: the program reads the
+    # signal before the lock.
+    p.add_argument("--suspend-at-delay-lock", action="store_true")
     args = p.parse_args()
 
     address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
@@ -55,6 +58,8 @@ def main():
             GLib.io_add_watch(r, GLib.IO_HUP | GLib.IO_ERR, released(what))
             fd = dbus.types.UnixFd(w)
             os.close(w)
+            if mode == "delay" and args.suspend_at_delay_lock:
+                self.PrepareForSleep(True)
             return fd
 
         @dbus.service.signal("org.freedesktop.login1.Manager", signature="b")

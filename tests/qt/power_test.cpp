@@ -76,6 +76,19 @@ TEST_F(Power, KeepingAwakeAsksLogindAndTheDesktopAndLetsGo) {
     }
 }
 
+TEST_F(Power, ADelayLockGrantedAsTheSuspendBeginsIsLetGoAtOnce) {
+    StartFake({"--suspend-at-delay-lock"});
+    ASSERT_TRUE(OnPrivateBus());
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    {
+        platform::StayAwake awake;
+        EXPECT_TRUE(WaitFor({"Released sleep"})) << "the delay lock holds the suspend up";
+        EXPECT_FALSE(Has({"Released idle"})) << Log();
+    }
+    platform::InstallBackend(backend_.get());
+}
+
 // Runs `steps` in order from the event loop while the timer lives: each waits
 // for its condition, then acts. Stops at the first that does not come within
 // its time.
@@ -137,12 +150,16 @@ class SleptWatch : public Power {
         const std::string bytes = platform::ToAnsi(text);
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
-    // Once the watch holds its requests: the clock moves on ten minutes while
-    // the computer sleeps.
-    std::pair<std::function<bool()>, std::function<void()>> Sleep() {
+    // Once the watch holds its requests the suspend begins; as logind does,
+    // the computer sleeps only once the delay lock is let go, and the clock
+    // has moved on ten minutes when it wakes.
+    std::pair<std::function<bool()>, std::function<void()>> Suspend() {
         return {[this] { return Has(kLogindTaken); },
+                [this] { TellFake("PrepareForSleep", {true}); }};
+    }
+    std::pair<std::function<bool()>, std::function<void()>> Resume() {
+        return {[this] { return Calls().contains(kLogindReleased[1]); },
                 [this] {
-                    TellFake("PrepareForSleep", {true});
                     platform::SetClockShift(shift_ + 600);
                     TellFake("PrepareForSleep", {false});
                 }};
@@ -170,7 +187,8 @@ TEST_F(SleptWatch, ASleepPastTheTargetEndsASleepTimersWatchWithoutPoweringOff) {
     ASSERT_TRUE(OnPrivateBus());
     WriteSettings(false);
     timer::FrmMain frm;
-    const auto steps = RunSteps({Sleep(),
+    const auto steps = RunSteps({Suspend(),
+                                 Resume(),
                                  Answer(QMessageBox::Ok),
                                  {[&] { return Has(kLogindReleased); }, [] { platform::End(); }}});
     platform::Run([&] { frm.Start(); });
@@ -188,7 +206,8 @@ TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
     ASSERT_TRUE(OnPrivateBus());
     WriteSettings(true);
     timer::FrmMain frm;
-    const auto steps = RunSteps({Sleep(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
+    const auto steps =
+        RunSteps({Suspend(), Resume(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
     platform::Run([&] { frm.Start(); });
     ASSERT_EQ(boxes_.size(), 2) << boxes_.join('\n').toStdString();
     EXPECT_EQ(boxes_[0], QStringLiteral("お目覚めタイマー: ABCさん、時間ですよ！ 起きて～！"));

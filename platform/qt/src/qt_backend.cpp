@@ -200,7 +200,9 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
     if (imageRect.isEmpty())
         w->update();
     else
-        w->update(imageRect.translated(border, border));
+        // Now, after the drawing: a posted update request would wake the
+        // event loop once more to paint the same pixels.
+        w->repaint(imageRect.translated(border, border));
 }
 
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
@@ -785,8 +787,12 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             w->setVisible(c.Visible());
             break;
         case Property::BackColor:
-        case Property::ForeColor:
             ApplyColors(c);
+            break;
+        case Property::ForeColor:
+            // A picture shows the pixels drawn into it: its pen colour shows in
+            // later drawing only, so the picture need not be painted again.
+            if (c.Kind() != ControlKind::PictureBox) ApplyColors(c);
             break;
         case Property::Font:
             if (auto* colored = dynamic_cast<ColoredControl*>(&c))

@@ -165,7 +165,9 @@ void Power::TakeLogind(const QString& what, const QString& mode, int& fd) {
                   // Ours to close; a late reply is released at once.
                   const int mine = fcntl(held.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
                   if (mine < 0) return;
-                  if (generation != generation_ || fd >= 0) {
+                  // A delay lock granted just before a suspend began (its
+                  // reply read after the signal) would hold that suspend up.
+                  if (generation != generation_ || fd >= 0 || (&fd == &sleepFd_ && suspending_)) {
                       ::close(mine);
                       return;
                   }
@@ -174,6 +176,7 @@ void Power::TakeLogind(const QString& what, const QString& mode, int& fd) {
 }
 
 void Power::PrepareForSleep(bool start) {
+    suspending_ = start;
     if (start) {
         // Nothing to finish first: let the suspend go on at once.
         CloseFd(sleepFd_);

@@ -55,6 +55,7 @@ class Power : public QObject {
     uint64_t generation_ = 0;
     std::optional<QDBusConnection> system_, session_;
     int idleFd_ = -1, sleepFd_ = -1;
+    bool suspending_ = false;  // between the suspend's start and the resume
     Inhibitor desktop_;
     int clockFd_ = -1;
     std::unique_ptr<QSocketNotifier> clockNotifier_;

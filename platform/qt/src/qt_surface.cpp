@@ -131,6 +131,7 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
                 QPointF advance;
                 f.Raw.advancesForGlyphIndexes(&g.Index, &advance, 1);
                 g.Advance = advance.x();
+                g.Right = f.Raw.boundingRect(g.Index).right();
             } else {
                 g.Index = 0;
             }
@@ -167,8 +168,17 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
     // fraction of the height at most.)
     if (owner_.Kind() == ControlKind::PictureBox && room > 0 && text.size() > 1 &&
         s->Width + f.Metrics.height() / 2 > room) {
-        const QFontMetricsF fm(f.Qt, &image_);
-        const double drawn = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right());
+        double drawn = 0;
+        if (simple) {
+            // What the run itself covers: a countdown measures a new text
+            // every second, and Qt's full layout of it costs far more.
+            drawn = x;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                drawn = std::max(drawn, positions[i].x() + f.Glyphs[text[i].unicode()].Right);
+        } else {
+            const QFontMetricsF fm(f.Qt, &image_);
+            drawn = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right());
+        }
         if (drawn > room) {
             QFont condensed = f.Qt;
             condensed.setStretch(std::clamp(static_cast<int>(100 * room / drawn), 50, 99));
@@ -229,11 +239,18 @@ void ImagePeer::Present() {
         if (std::equal(now, now + w, was)) continue;
         if (top < 0) top = y;
         bottom = y;
-        int l = 0, r = w - 1;
-        while (now[l] == was[l]) ++l;
-        while (now[r] == was[r]) --r;
-        left = std::min(left, l);
-        right = std::max(right, r);
+        // Only a row that widens the box is walked pixel by pixel; the rest
+        // compare as blocks.
+        if (!std::equal(now, now + left, was)) {
+            int l = 0;
+            while (now[l] == was[l]) ++l;
+            left = l;
+        }
+        if (!std::equal(now + right + 1, now + w, was + right + 1)) {
+            int r = w - 1;
+            while (now[r] == was[r]) --r;
+            right = r;
+        }
     }
     if (top < 0) return;
     for (int y = top; y <= bottom; ++y)

@@ -47,6 +47,7 @@ class ImagePeer final : public SurfacePeer {
     struct Glyph {
         quint32 Index = 0;  // 0: not in this face
         qreal Advance = 0;
+        qreal Right = 0;  // of its ink, from the pen's position
     };
     struct Font {
         FontSpec Wanted;
