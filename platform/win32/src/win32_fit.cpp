@@ -122,9 +122,9 @@ int AverageCharWidth(HFONT font) {
 
 namespace platform {
 
-HFONT Win32Backend::Impl::Condensed(const FontSpec& spec, bool plain, int room,
+HFONT Win32Backend::Impl::Condensed(const FontSpec& wanted, bool plain, int room,
                                     const std::function<int(HFONT)>& drawn) {
-    HFONT font = Font(spec, plain);
+    HFONT font = Font(wanted, plain);
     int width = drawn(font);
     if (room <= 0 || width <= room) return font;
     // Narrower a step at a time, down to half the width at most.
@@ -133,7 +133,7 @@ HFONT Win32Backend::Impl::Condensed(const FontSpec& spec, bool plain, int room,
     int next = std::clamp(static_cast<int>(std::floor(double(average) * room / width)), least,
                           std::max(least, average - 1));
     for (;; --next) {
-        font = Font(spec, plain, next);
+        font = Font(wanted, plain, next);
         if (next <= least || drawn(font) <= room) return font;
     }
 }

@@ -147,10 +147,10 @@ class Win32Backend::Impl {
     // The font of a FontSpec at the screen's resolution; surfaces draw plain
     // pixels (no smoothing), so that not-XOR over text is exact.
     // `width` is an average character width to condense it to (0: its own).
-    HFONT Font(const FontSpec& spec, bool plain, int width = 0);
+    HFONT Font(const FontSpec& wanted, bool plain, int width = 0);
     // The font, condensed just enough (to half at most) for what `drawn`
     // measures in it to fit `room` pixels; as it is where it fits already.
-    HFONT Condensed(const FontSpec& spec, bool plain, int room,
+    HFONT Condensed(const FontSpec& wanted, bool plain, int room,
                     const std::function<int(HFONT)>& drawn);
     // Sets a control's font, condensed where its caption would not fit.
     void FitCaption(Control& c);

@@ -261,22 +261,22 @@ std::wstring Win32Backend::Impl::PresentFace(const std::wstring& wanted) {
     return face;
 }
 
-HFONT Win32Backend::Impl::Font(const FontSpec& spec, bool plain, int width) {
-    std::wstring key = W(spec.Name) + L"|" + std::to_wstring(spec.Size) + L"|" +
-                       (spec.Bold ? L"b" : L"") + (spec.Italic ? L"i" : L"") +
+HFONT Win32Backend::Impl::Font(const FontSpec& wanted, bool plain, int width) {
+    std::wstring key = W(wanted.Name) + L"|" + std::to_wstring(wanted.Size) + L"|" +
+                       (wanted.Bold ? L"b" : L"") + (wanted.Italic ? L"i" : L"") +
                        (plain ? L"p" : L"") + L"|" + std::to_wstring(Tppy()) + L"|" +
                        std::to_wstring(width);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    const double points = spec.Size > 0 ? spec.Size : 9;
+    const double points = wanted.Size > 0 ? wanted.Size : 9;
     LOGFONTW lf{};
     lf.lfHeight = -static_cast<LONG>(std::lround(points * 20 / Tppy()));
     lf.lfWidth = width;
-    lf.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = spec.Italic ? TRUE : FALSE;
+    lf.lfWeight = wanted.Bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = wanted.Italic ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = plain ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
-    const std::wstring face = PresentFace(W(spec.Name));
+    const std::wstring face = PresentFace(W(wanted.Name));
     if (face.empty()) lf.lfCharSet = SHIFTJIS_CHARSET;  // let the mapper find a Japanese face
     std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
     HFONT f = CreateFontIndirectW(&lf);
