@@ -7,7 +7,6 @@
 
 #include "platform/pump.h"
 #include "platform/qt_backend.h"
-#include "timer/main_window/frm_main.h"
 #include "timer/main_window/program_top.h"
 
 namespace timer::app {
@@ -31,14 +30,7 @@ int RunProgram(int argc, char** argv, const std::function<void(platform::QtBacke
     QApplication::setDesktopFileName(QStringLiteral("yudetama-timer"));
     platform::QtBackend backend;
     if (configure) configure(backend);
-    platform::InstallBackend(&backend);
-    int code = 0;
-    {
-        FrmMain frm;
-        code = RunTimer(frm);
-    }
-    platform::InstallBackend(nullptr);
-    return code;
+    return RunProgramOn(backend);
 }
 
 }  // namespace timer::app

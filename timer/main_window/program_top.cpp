@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/pump.h"
 #include "platform/services.h"
@@ -34,6 +35,17 @@ int RunTimer(FrmMain& frm) {
         [](const std::exception_ptr& failure) {
             platform::MsgBox(FailureText(failure), platform::vb::Critical, u"Yudetama Timer");
         });
+}
+
+int RunProgramOn(platform::Backend& backend) {
+    platform::InstallBackend(&backend);
+    int code = 0;
+    {
+        FrmMain frm;
+        code = RunTimer(frm);
+    }
+    platform::InstallBackend(nullptr);
+    return code;
 }
 
 }  // namespace timer

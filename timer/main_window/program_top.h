@@ -5,6 +5,10 @@
 #include <exception>
 #include <string>
 
+namespace platform {
+class Backend;
+}
+
 namespace timer {
 
 class FrmMain;
@@ -14,6 +18,10 @@ class FrmMain;
 // tells what went wrong, and the status is 1. The settings file is not
 // written on that way out.
 int RunTimer(FrmMain& frm);
+
+// The whole program on a window system: the backend installed, the main
+// window created and run as above, the backend taken down again.
+int RunProgramOn(platform::Backend& backend);
 
 // The error box's text for an error that escaped.
 std::u16string FailureText(const std::exception_ptr& failure);
