@@ -5,6 +5,8 @@
 //     shown <monotonic> <clock> <form>            a window's first paint
 //     tick  <monotonic> <clock> <subject> <text>  a new text painted on screen
 //
+// (shown lines are written at once, ticks in batches)
+//
 // YT_BENCH_FOLDER stands in for the program's folder (its settings file).
 #include <chrono>
 #include <cstdio>
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     platform::SetProgramFolderOverride(programFolder);
 
     std::map<std::u16string, std::u16string> drawn;  // texts drawn, not yet painted
+    long ticks = 0;
     return timer::app::RunProgram(argc, argv, [&](platform::QtBackend& backend) {
         backend.SetTrace([&, trace](std::string_view event, std::u16string_view subject,
                                     std::u16string_view detail) {
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
                 std::fprintf(trace, "tick %.6f %.6f %s %s\n", now, clock, Utf8(subject).c_str(),
                              Utf8(it->second).c_str());
                 drawn.erase(it);
+                // Ticks reach the file 16 at a time, so that the trace
+                // costs the program next to nothing; the last few are lost
+                // when the bench ends it.
+                if (++ticks % 16 != 0) return;
             }
             std::fflush(trace);
         });

@@ -3,6 +3,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -132,9 +133,14 @@ QtBackend::Impl::Impl(QtBackend& o) : owner(o) {
         if (read(deadlineFd, &expirations, sizeof expirations) > 0) deadlineFired = true;
     });
     sound = std::make_unique<qt::Sound>();
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
+        beforeBlocking = QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock,
+                                          [this] { PresentAll(); });
 }
 
 QtBackend::Impl::~Impl() {
+    QObject::disconnect(beforeBlocking);
+    ForgetScreenWatch();
     for (auto& [control, b] : bindings)
         if (control->Kind() == ControlKind::Form) delete b.widget;
     deadlineNotifier.reset();
@@ -188,6 +194,19 @@ qt::ImagePeer* QtBackend::Impl::PeerOf(const Control& c) {
     return it == peers.end() ? nullptr : it->second;
 }
 
+void QtBackend::Impl::ForgetScreenWatch() {
+    for (const QMetaObject::Connection& c : screenWatch) QObject::disconnect(c);
+    screenWatch.clear();
+}
+
+void QtBackend::Impl::PresentAll() {
+    while (!unpresented.empty()) {
+        qt::ImagePeer* peer = unpresented.back();
+        unpresented.pop_back();
+        peer->Present();
+    }
+}
+
 void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
     QWidget* w = nullptr;
     if (c.Kind() == ControlKind::Form) {
@@ -197,12 +216,18 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
     }
     if (!w) return;
     const int border = static_cast<qt::SurfaceWidget*>(w)->Border();
-    if (imageRect.isEmpty())
+    qt::ImagePeer* peer = PeerOf(c);
+    if (imageRect.isEmpty()) {
         w->update();
-    else
+    } else if (peer && qt::PutOnScreen(*w, peer->Image(), imageRect, QPoint(border, border))) {
+        // A second of a countdown, the cheap way: Qt's repaint of a widget
+        // costs several times what the whole second costs otherwise.
+        Trace("paint", c, {});
+    } else {
         // Now, after the drawing: a posted update request would wake the
         // event loop once more to paint the same pixels.
         w->repaint(imageRect.translated(border, border));
+    }
 }
 
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
@@ -899,11 +924,15 @@ QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {
 
 QtBackend::~QtBackend() = default;
 
-void QtBackend::PumpNative() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtBackend::PumpNative() {
+    impl_->PresentAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
     Impl& d = *impl_;
     bool armed = false;
+    d.PresentAll();
     for (;;) {
         if (InputPending()) {
             if (armed) d.ArmDeadline(0);  // disarm: no stray wake later
@@ -1014,6 +1043,12 @@ Color QtBackend::SystemColor(int index) {
 }
 
 ScreenInfo QtBackend::Screen() {
+    // Kept until the screen changes: drawing asks for it at every step.
+    Impl& d = *impl_;
+    if (d.screen) return *d.screen;
+    d.ForgetScreenWatch();
+    auto forget = [&d] { d.screen.reset(); };
+    d.screenWatch.push_back(QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, forget));
     ScreenInfo s;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
@@ -1022,7 +1057,12 @@ ScreenInfo QtBackend::Screen() {
         const double dpiX = screen->logicalDotsPerInchX(), dpiY = screen->logicalDotsPerInchY();
         if (dpiX > 0) s.TwipsPerPixelX = 1440.0 / dpiX;
         if (dpiY > 0) s.TwipsPerPixelY = 1440.0 / dpiY;
+        d.screenWatch.push_back(QObject::connect(screen, &QScreen::geometryChanged, forget));
+        d.screenWatch.push_back(
+            QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, forget));
+        d.screenWatch.push_back(QObject::connect(screen, &QObject::destroyed, forget));
     }
+    d.screen = s;
     return s;
 }
 

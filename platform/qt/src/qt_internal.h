@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QMetaObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/qt_backend.h"
 #include "platform/ui.h"
@@ -59,6 +61,16 @@ class FormWindow;
 class SurfaceWidget;
 class ImagePeer;
 
+// Puts part of a widget's image (drawn at imageAt in the widget) straight
+// onto its window, and into the window's backing store so that Qt shows the
+// same pixels later. False, with nothing done, where that cannot be (not an
+// X11 display, a scaled screen, a window not on screen, the area covered):
+// the caller repaints instead (qt_screen_put.cpp).
+bool PutOnScreen(QWidget& w, const QImage& image, const QRect& imageRect, QPoint imageAt);
+// Text in pictures goes from cached glyph masks (on) or always through the
+// painter (off, for tests that compare the two).
+void SetGlyphMasks(bool on);
+
 // What the backend keeps for one control.
 struct Binding {
     Control* control = nullptr;
@@ -97,6 +109,11 @@ class QtBackend::Impl {
     std::unique_ptr<qt::Sound> sound;
     // Made at the first keep-awake request (qt_power.cpp).
     std::shared_ptr<qt::Power> power;
+
+    // The primary screen's figures, kept until it changes.
+    std::optional<ScreenInfo> screen;
+    std::vector<QMetaObject::Connection> screenWatch;
+    void ForgetScreenWatch();
 
     double Tppx();
     double Tppy();
@@ -138,6 +155,12 @@ class QtBackend::Impl {
 
     // The surface image of a form or picture box (null before it is drawn).
     qt::ImagePeer* PeerOf(const Control& c);
+    // Surfaces drawn on since they were last put on screen; that happens
+    // before the program waits or lets events through, and before any
+    // event loop blocks (a message box's).
+    std::vector<qt::ImagePeer*> unpresented;
+    void PresentAll();
+    QMetaObject::Connection beforeBlocking;
     // Repaints that part of a surface's image (empty: all of it).
     void SurfaceChanged(const Control& c, const QRect& imageRect);
     void Trace(std::string_view event, const Control& c, std::u16string_view detail);

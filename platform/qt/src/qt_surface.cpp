@@ -12,6 +12,7 @@ namespace platform::qt {
 namespace {
 
 constexpr double kMetersPerInch = 0.0254;
+bool glyphMasks = true;
 
 QRgb ToQRgb(Color c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 Color FromQRgb(QRgb q) {
@@ -29,6 +30,7 @@ ImagePeer::ImagePeer(QtBackend::Impl& impl, Control& owner, double devicePixelRa
 ImagePeer::~ImagePeer() {
     auto it = impl_.peers.find(&owner_);
     if (it != impl_.peers.end() && it->second == this) impl_.peers.erase(it);
+    std::erase(impl_.unpresented, this);
 }
 
 int ImagePeer::Dev(int logical) const {
@@ -46,10 +48,11 @@ void ImagePeer::Resize(int width, int height, Color back) {
     next.setDotsPerMeterX(dpm);
     next.setDotsPerMeterY(dpm);
     next.setDevicePixelRatio(dpr_);
+    QRect kept;
     if (!image_.isNull()) {
-        const int w = std::min(image_.width(), next.width());
-        for (int y = 0; y < std::min(image_.height(), next.height()); ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), w,
+        kept = image_.rect().intersected(next.rect());
+        for (int y = 0; y < kept.height(); ++y)
+            std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), kept.width(),
                         reinterpret_cast<QRgb*>(next.scanLine(y)));
     }
     image_ = std::move(next);
@@ -57,20 +60,37 @@ void ImagePeer::Resize(int width, int height, Color back) {
     fonts_.clear();
     width_ = width;
     height_ = height;
-    Changed();
+    Changed(image_.rect());
+    ink_ = kept;
+    clearedTo_ = ToQRgb(back);
 }
 
 void ImagePeer::Clear(Color rgb) {
-    image_.fill(ToQRgb(rgb));
-    Changed();
+    const QRgb fill = ToQRgb(rgb);
+    if (clearedTo_ == fill) {
+        // Only what was drawn since the last clear in this colour.
+        const QRect area = ink_.intersected(image_.rect());
+        uchar* bits = image_.bits();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * image_.bytesPerLine());
+            std::fill(line + area.left(), line + area.right() + 1, fill);
+        }
+        Changed(area);
+    } else {
+        image_.fill(fill);
+        Changed(image_.rect());
+    }
+    ink_ = QRect();
+    clearedTo_ = fill;
 }
 
 void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2) {
     const int x0 = Dev(left), x1 = std::min(Dev(right), image_.width());
     const int y0 = Dev(top), y1 = std::min(Dev(bottom), image_.height());
     const QRgb copy = ToQRgb(rgb);
+    uchar* bits = image_.bits();
     for (int y = y0; y < y1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + y * image_.bytesPerLine());
         for (int x = x0; x < x1; ++x) {
             line[x] =
                 rop2 == draw_mode::CopyPen ? copy : ToQRgb(ApplyRop2(rop2, rgb, FromQRgb(line[x])));
@@ -79,11 +99,20 @@ void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_
 }
 
 void ImagePeer::Line(int x1, int y1, int x2, int y2, Color rgb, int32_t rop2) {
+    int left = width_, top = height_, right = -1, bottom = -1;
     ForEachLinePixel(x1, y1, x2, y2, [&](int64_t x64, int64_t y64) {
         const int x = static_cast<int>(x64), y = static_cast<int>(y64);
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) Fill(x, y, x + 1, y + 1, rgb, rop2);
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+            Fill(x, y, x + 1, y + 1, rgb, rop2);
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
     });
-    Changed();
+    if (right >= 0)
+        Changed(
+            QRect(QPoint(Dev(left), Dev(top)), QPoint(Dev(right + 1) - 1, Dev(bottom + 1) - 1)));
 }
 
 void ImagePeer::FillRect(int left, int top, int right, int bottom, Color rgb, int32_t rop2) {
@@ -93,7 +122,7 @@ void ImagePeer::FillRect(int left, int top, int right, int bottom, Color rgb, in
     bottom = std::min(bottom, height_);
     if (left >= right || top >= bottom) return;
     Fill(left, top, right, bottom, rgb, rop2);
-    Changed();
+    Changed(QRect(QPoint(Dev(left), Dev(top)), QPoint(Dev(right) - 1, Dev(bottom) - 1)));
 }
 
 ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
@@ -104,8 +133,8 @@ ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
     // over the text inverts exactly its glyphs, and drawing stays cheap.
     QFont font(ToQFont(wanted), &image_);
     font.setStyleStrategy(QFont::NoAntialias);
-    fonts_.push_back(std::unique_ptr<Font>(
-        new Font{wanted, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}}));
+    fonts_.push_back(std::unique_ptr<Font>(new Font{
+        wanted, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}, {}, true}));
     return *fonts_.back();
 }
 
@@ -192,17 +221,111 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
 }
 
 void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& font, Color rgb) {
-    {
-        const Shaped& shaped = Shape(font, ToQ(text));
-        QPainter p(&image_);
-        p.setPen(ToQColor(rgb));
-        if (shaped.Layout)
-            shaped.Layout->draw(&p, QPointF(x, y));
-        else if (!shaped.Text.isEmpty())
-            p.drawGlyphRun(QPointF(x, y), shaped.Run);
+    const Shaped& shaped = Shape(font, ToQ(text));
+    if (!shaped.Text.isEmpty() &&
+        (shaped.Layout || !DrawRun(FontOf(font), shaped.Run, x, y, ToQRgb(rgb)))) {
+        {
+            QPainter p(&image_);
+            p.setPen(ToQColor(rgb));
+            if (shaped.Layout)
+                shaped.Layout->draw(&p, QPointF(x, y));
+            else
+                p.drawGlyphRun(QPointF(x, y), shaped.Run);
+        }
+        // Where the painter's ink goes is not worked out here.
+        Changed(image_.rect());
     }
     impl_.Trace("text", owner_, text);
-    Changed();
+}
+
+const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int fracY) {
+    const uint64_t key = (static_cast<uint64_t>(index) << 16) |
+                         (static_cast<uint64_t>(fracX) << 8) | static_cast<uint64_t>(fracY);
+    if (auto it = f.Masks.find(key); it != f.Masks.end()) return &it->second;
+    if (!f.WholePixels) return nullptr;
+    // The glyph alone, white on black, with room all round for its bearings
+    // and a slant. The painter places a glyph by the whole pixels of its
+    // position and draws it by the fractions, so these pixels move with the
+    // whole part.
+    const int pad = f.Metrics.height() + 2;
+    QImage scratch(4 * pad, 3 * pad, QImage::Format_RGB32);
+    scratch.fill(0xFF000000u);
+    {
+        QGlyphRun one;
+        one.setRawFont(f.Raw);
+        one.setGlyphIndexes({index});
+        one.setPositions({QPointF(pad + fracX / 64.0, pad + fracY / 64.0)});
+        QPainter p(&scratch);
+        p.setPen(QColor(255, 255, 255));
+        p.drawGlyphRun(QPointF(0, 0), one);
+    }
+    Mask mask;
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width();) {
+            if (line[x] == 0xFF000000u) {
+                ++x;
+                continue;
+            }
+            if (line[x] != 0xFFFFFFFFu || x == 0 || y == 0 || x == scratch.width() - 1 ||
+                y == scratch.height() - 1) {
+                // Blended edges (an antialiased or colour face), or a glyph
+                // larger than its room.
+                f.WholePixels = false;
+                f.Masks.clear();
+                return nullptr;
+            }
+            int end = x;
+            while (end < scratch.width() && line[end] == 0xFFFFFFFFu) ++end;
+            mask.Spans.push_back({static_cast<int16_t>(y - pad), static_cast<int16_t>(x - pad),
+                                  static_cast<int16_t>(end - pad)});
+            mask.Bounds |= QRect(x - pad, y - pad, end - x, 1);
+            x = end;
+        }
+    }
+    return &f.Masks.emplace(key, std::move(mask)).first->second;
+}
+
+void SetGlyphMasks(bool on) { glyphMasks = on; }
+
+bool ImagePeer::DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen) {
+    if (!glyphMasks || dpr_ != 1 || !f.WholePixels) return false;
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    // Every mask first, so that a face found to blend has drawn nothing.
+    struct Placed {
+        const Mask* M;
+        int X, Y;
+    };
+    std::vector<Placed> glyphs;
+    glyphs.reserve(static_cast<size_t>(indexes.size()));
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        // Rounded to 1/64 of a pixel, as the painter takes a position.
+        const qint64 px = qRound64((x + positions[i].x()) * 64);
+        const qint64 py = qRound64((y + positions[i].y()) * 64);
+        const qint64 wholeX = px >= 0 ? px / 64 : -((-px + 63) / 64);
+        const qint64 wholeY = py >= 0 ? py / 64 : -((-py + 63) / 64);
+        if (std::abs(wholeX) > 1 << 20 || std::abs(wholeY) > 1 << 20) return false;
+        const Mask* m = MaskOf(f, indexes[i], static_cast<int>(px - wholeX * 64),
+                               static_cast<int>(py - wholeY * 64));
+        if (!m) return false;
+        glyphs.push_back({m, static_cast<int>(wholeX), static_cast<int>(wholeY)});
+    }
+    const int w = image_.width(), h = image_.height();
+    uchar* bits = image_.bits();
+    QRect drawn;
+    for (const Placed& g : glyphs) {
+        for (const Mask::Span& span : g.M->Spans) {
+            const int row = g.Y + span.Y;
+            const int left = std::max(g.X + span.Left, 0), right = std::min(g.X + span.Right, w);
+            if (row < 0 || row >= h || left >= right) continue;
+            auto* line = reinterpret_cast<QRgb*>(bits + row * image_.bytesPerLine());
+            std::fill(line + left, line + right, pen);
+        }
+        drawn |= g.M->Bounds.translated(g.X, g.Y);
+    }
+    Changed(drawn.intersected(image_.rect()));
+    return true;
 }
 
 void ImagePeer::MeasureText(std::u16string_view text, const FontSpec& font, int& width,
@@ -211,43 +334,45 @@ void ImagePeer::MeasureText(std::u16string_view text, const FontSpec& font, int&
     height = FontOf(font).Metrics.height();
 }
 
-void ImagePeer::Changed() {
+void ImagePeer::Changed(const QRect& device) {
+    if (device.isEmpty()) return;
+    dirty_ |= device;
+    ink_ |= device;
     if (presentPending_) return;
     presentPending_ = true;
-    // After the handler's drawing, before the window is painted.
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired()) Present();
-        },
-        Qt::QueuedConnection);
+    // Put on screen once the handler's drawing is done: when the program
+    // next waits or lets events through.
+    impl_.unpresented.push_back(this);
 }
 
 void ImagePeer::Present() {
     presentPending_ = false;
+    const QRect area = dirty_.intersected(image_.rect());
+    dirty_ = QRect();
     if (presented_.size() != image_.size()) {
         presented_ = image_.copy();
         impl_.SurfaceChanged(owner_, QRect());
         return;
     }
-    // The box around the pixels that changed, in device pixels.
-    int top = -1, bottom = -1, left = image_.width(), right = -1;
-    const int w = image_.width();
-    for (int y = 0; y < image_.height(); ++y) {
+    // The box around the pixels that changed, in device pixels; nothing
+    // outside the area drawn over can have.
+    const int x0 = area.left(), x1 = area.right() + 1;
+    int top = -1, bottom = -1, left = x1, right = x0 - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         const auto* was = reinterpret_cast<const QRgb*>(presented_.constScanLine(y));
-        if (std::equal(now, now + w, was)) continue;
+        if (std::equal(now + x0, now + x1, was + x0)) continue;
         if (top < 0) top = y;
         bottom = y;
         // Only a row that widens the box is walked pixel by pixel; the rest
         // compare as blocks.
-        if (!std::equal(now, now + left, was)) {
-            int l = 0;
+        if (!std::equal(now + x0, now + left, was + x0)) {
+            int l = x0;
             while (now[l] == was[l]) ++l;
             left = l;
         }
-        if (!std::equal(now + right + 1, now + w, was + right + 1)) {
-            int r = w - 1;
+        if (!std::equal(now + right + 1, now + x1, was + right + 1)) {
+            int r = x1 - 1;
             while (now[r] == was[r]) --r;
             right = r;
         }

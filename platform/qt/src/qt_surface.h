@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,7 @@ class ImagePeer final : public SurfacePeer {
     // Puts the changes since the last call on screen: only the pixels that
     // differ are repainted (a countdown changes a digit or two a second).
     void Present();
+    bool PresentPending() const { return presentPending_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -40,7 +42,9 @@ class ImagePeer final : public SurfacePeer {
     int Dev(int logical) const;
     // Logical pixel rectangle, right and bottom excluded, already clipped.
     void Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2);
-    void Changed();
+    // Device pixels drawn over: they may differ from what is on screen, and
+    // from the colour of the last clear.
+    void Changed(const QRect& device);
     // The font of a FontSpec at the image's resolution, its metrics and the
     // glyphs looked up so far; one surface draws in one or two fonts, so the
     // last few are kept.
@@ -49,13 +53,30 @@ class ImagePeer final : public SurfacePeer {
         qreal Advance = 0;
         qreal Right = 0;  // of its ink, from the pen's position
     };
+    // A glyph's pixels as the raster engine sets them at one position's
+    // fractions of a pixel: spans of rows, from the whole-pixel position.
+    struct Mask {
+        struct Span {
+            int16_t Y, Left, Right;  // right excluded
+        };
+        std::vector<Span> Spans;
+        QRect Bounds;
+    };
     struct Font {
         FontSpec Wanted;
         QFont Qt;
         QFontMetrics Metrics;
         QRawFont Raw;
         std::unordered_map<char16_t, Glyph> Glyphs;
+        // By glyph index and the 1/64 fractions of its position; a face that
+        // draws anything but whole pixels keeps to the painter.
+        std::unordered_map<uint64_t, Mask> Masks;
+        bool WholePixels = true;
     };
+    const Mask* MaskOf(Font& f, quint32 index, int fracX, int fracY);
+    // Draws a shaped run from the glyph masks, exactly as the painter would;
+    // false (nothing drawn) where only the painter can.
+    bool DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen);
     Font& FontOf(const FontSpec& wanted);
     std::vector<std::unique_ptr<Font>> fonts_;
     // The last text laid out: a window measures a text and then prints it.
@@ -80,7 +101,12 @@ class ImagePeer final : public SurfacePeer {
     QImage image_;
     QImage presented_;  // the image as last put on screen
     bool presentPending_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // What a clear and a present need to look at: a countdown clears the
+    // box and prints a few digits each second, and only the digits' area
+    // can have changed.
+    QRect dirty_;                    // drawn since the last present
+    QRect ink_;                      // drawn since the last clear
+    std::optional<QRgb> clearedTo_;  // the colour everywhere outside ink_
 };
 
 }  // namespace platform::qt

@@ -1,0 +1,151 @@
+// Pictures on the Qt backend: text drawn from glyph masks, clears and
+// presents that only touch what was drawn, and changes put straight on the
+// X window.
+#include <QApplication>
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "platform/layout.h"
+#include "platform/pump.h"
+#include "platform/ui.h"
+#include "qt_internal.h"
+#include "qt_test_support.h"
+
+namespace {
+
+using namespace platform;
+using qt_test::QtTest;
+
+constexpr const char* kLayout = R"layout(
+form     FrmPic caption="絵" place=1500,1500,5400,3300 border=1 minbutton=0 maxbutton=0
+picture  PicBig place=120,120,5000,900 border=1 backcolor=&HFFFFFF forecolor=&H0 font="ＭＳ Ｐゴシック",26.25,bold
+picture  PicSmall place=120,1200,5000,600 border=0 backcolor=&H80000005 forecolor=&H8000000D font="ＭＳ Ｐゴシック",9
+picture  PicSlant place=120,1950,5000,600 border=0 backcolor=&HC0FFFF forecolor=&HFF font="ＭＳ Ｐゴシック",14.25,italic
+)layout";
+
+class Pictures : public Form {
+  public:
+    Pictures() : Form(ParseLayout(kLayout, "pictures")) {}
+    PictureBox& PicBig = Get<PictureBox>(u"PicBig");
+    PictureBox& PicSmall = Get<PictureBox>(u"PicSmall");
+    PictureBox& PicSlant = Get<PictureBox>(u"PicSlant");
+};
+
+class SurfaceTest : public QtTest {
+  protected:
+    QImage Shown(const Control& c) {
+        return Native(c)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// The picture after a clear and a print at (x, y) pixels, in some colour.
+void PrintAt(PictureBox& pic, int x, int y, std::u16string_view text, Color color) {
+    pic.SetForeColor(color);
+    pic.SetCurrentX(x * TwipsPerPixelX());
+    pic.SetCurrentY(y * TwipsPerPixelY());
+    pic.Print(std::u16string(text));
+}
+
+TEST_F(SurfaceTest, TextFromGlyphMasksIsThePaintersPixelForPixel) {
+    Pictures f;
+    f.Show();
+    const std::u16string_view texts[] = {u"00:04:37", u"23:59:59 ｶｳﾝﾄﾀﾞｳﾝ", u"まだまだ。Yudetama",
+                                         u"(iji) W.M.", u"ＧＯ！ 1234567890"};
+    for (PictureBox* pic : {&f.PicBig, &f.PicSmall, &f.PicSlant}) {
+        for (int x : {-7, 0, 3, 11, 150}) {
+            for (std::u16string_view text : texts) {
+                // Two copies a pixel apart in two colours, as a 3-D print does.
+                auto draw = [&](bool masks) {
+                    qt::SetGlyphMasks(masks);
+                    pic->Cls();
+                    PrintAt(*pic, x + 1, 2, text, 0xFFFFFF);
+                    PrintAt(*pic, x, 1, text, 0x0000C0);
+                    qt::SetGlyphMasks(true);
+                    return Shown(*pic);
+                };
+                const QImage painter = draw(false), masks = draw(true);
+                ASSERT_EQ(masks, painter)
+                    << pic->Name().size() << " x=" << x << " " << qt::ToQ(text).toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SurfaceTest, AClearRemovesEverythingDrawnSinceTheLastOne) {
+    Pictures f;
+    f.Show();
+    PictureBox& pic = f.PicBig;
+    // What a fresh picture shows for "1".
+    pic.SetBackColor(0x00FF00);
+    pic.Cls();
+    pic.SetBackColor(0xFFFFFF);
+    pic.Cls();
+    PrintAt(pic, 5, 5, u"1", 0);
+    const QImage expected = Shown(pic);
+
+    // The same after long texts, lines, boxes and clears in other colours.
+    PrintAt(pic, 0, 0, u"88:88:88 88:88:88", 0);
+    pic.DrawLine(0, 0, pic.ScaleWidth(), pic.ScaleHeight(), 0x0000FF);
+    pic.DrawBox(30 * TwipsPerPixelX(), 10 * TwipsPerPixelY(), 60 * TwipsPerPixelX(),
+                20 * TwipsPerPixelY(), 0xFF0000);
+    pic.Cls();
+    PrintAt(pic, 40, 3, u"ゆでたま", 0x808080);
+    pic.Cls();
+    PrintAt(pic, 5, 5, u"1", 0);
+    EXPECT_EQ(Shown(pic), expected);
+}
+
+// Counts the paint events Qt sends a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(SurfaceTest, ACountdownSecondGoesStraightToTheWindowAndSurvivesAnExpose) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "an X11 display only";
+    Pictures f;
+    f.Show();
+    PictureBox& pic = f.PicBig;
+    QWidget* native = Native(pic);
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return native->window()->windowHandle()->isExposed(); }));
+    auto onScreen = [&] {
+        // What the X server holds for the window, not what Qt would paint.
+        QWidget* top = native->window();
+        const QImage all =
+            top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return all.copy(QRect(native->mapTo(top, QPoint(0, 0)), native->size()));
+    };
+    pic.Cls();
+    PrintAt(pic, 10, 5, u"00:04:37", 0);
+    DoEvents();
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == Shown(pic); }));
+
+    PaintCounter counter;
+    native->installEventFilter(&counter);
+    for (std::u16string_view second : {u"00:04:36", u"00:04:35", u"00:03:59"}) {
+        counter.paints = 0;
+        pic.Cls();
+        PrintAt(pic, 10, 5, second, 0);
+        WaitForEventOrUntilMonotonic(MonotonicSeconds() + 0.01);
+        EXPECT_EQ(counter.paints, 0) << "no widget repaint for a second";
+        // (grab() paints the widget afresh, from the picture's image.)
+        EXPECT_EQ(onScreen(), Shown(pic)) << qt::ToQ(second).toStdString();
+    }
+
+    // Qt's own store of the window's pixels holds the same: a flush of it
+    // (as after an expose) shows the last second, not an old one.
+    QWidget* top = native->window();
+    top->backingStore()->flush(QRegion(top->rect()), top->windowHandle());
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == Shown(pic); }));
+    native->removeEventFilter(&counter);
+}
+
+}  // namespace
