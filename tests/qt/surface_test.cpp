@@ -146,6 +146,14 @@ TEST_F(SurfaceTest, ACountdownSecondGoesStraightToTheWindowAndSurvivesAnExpose) 
     top->backingStore()->flush(QRegion(top->rect()), top->windowHandle());
     ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == Shown(pic); }));
     native->removeEventFilter(&counter);
+
+    // Drawing on the form itself under a picture leaves the picture shown.
+    const QImage picture = onScreen();
+    for (Color color : {0x00FF00, 0xFF00FF}) {
+        f.DrawBox(0, 0, f.ScaleWidth(), f.ScaleHeight(), color);
+        WaitForEventOrUntilMonotonic(MonotonicSeconds() + 0.01);
+    }
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == picture; }));
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ class ImagePeer final : public SurfacePeer {
     // Puts the changes since the last call on screen: only the pixels that
     // differ are repainted (a countdown changes a digit or two a second).
     void Present();
-    bool PresentPending() const { return presentPending_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
