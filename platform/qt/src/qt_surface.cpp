@@ -133,8 +133,15 @@ ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
     // over the text inverts exactly its glyphs, and drawing stays cheap.
     QFont font(ToQFont(wanted), &image_);
     font.setStyleStrategy(QFont::NoAntialias);
-    fonts_.push_back(std::unique_ptr<Font>(new Font{
-        wanted, font, QFontMetrics(font, &image_), QRawFont::fromFont(font), {}, {}, true}));
+    fonts_.push_back(std::unique_ptr<Font>(new Font{wanted,
+                                                    font,
+                                                    QFontMetrics(font, &image_),
+                                                    QRawFont::fromFont(font),
+                                                    {},
+                                                    {},
+                                                    true,
+                                                    false,
+                                                    false}));
     return *fonts_.back();
 }
 
@@ -238,11 +245,8 @@ void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& fon
     impl_.Trace("text", owner_, text);
 }
 
-const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int fracY) {
-    const uint64_t key = (static_cast<uint64_t>(index) << 16) |
-                         (static_cast<uint64_t>(fracX) << 8) | static_cast<uint64_t>(fracY);
-    if (auto it = f.Masks.find(key); it != f.Masks.end()) return &it->second;
-    if (!f.WholePixels) return nullptr;
+std::optional<ImagePeer::Mask> ImagePeer::RenderMask(const Font& f, quint32 index, int fracX,
+                                                     int fracY) {
     // The glyph alone, white on black, with room all round for its bearings
     // and a slant. The painter places a glyph by the whole pixels of its
     // position and draws it by the fractions, so these pixels move with the
@@ -267,14 +271,11 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
                 ++x;
                 continue;
             }
+            // Blended edges (an antialiased or colour face), or a glyph
+            // larger than its room.
             if (line[x] != 0xFFFFFFFFu || x == 0 || y == 0 || x == scratch.width() - 1 ||
-                y == scratch.height() - 1) {
-                // Blended edges (an antialiased or colour face), or a glyph
-                // larger than its room.
-                f.WholePixels = false;
-                f.Masks.clear();
-                return nullptr;
-            }
+                y == scratch.height() - 1)
+                return std::nullopt;
             int end = x;
             while (end < scratch.width() && line[end] == 0xFFFFFFFFu) ++end;
             mask.Spans.push_back({static_cast<int16_t>(y - pad), static_cast<int16_t>(x - pad),
@@ -283,7 +284,43 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
             x = end;
         }
     }
-    return &f.Masks.emplace(key, std::move(mask)).first->second;
+    return mask;
+}
+
+const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int fracY) {
+    if (f.WholePixelPlaces) fracX = 0;
+    auto keyOf = [&](int fx) {
+        return (static_cast<uint64_t>(index) << 16) | (static_cast<uint64_t>(fx) << 8) |
+               static_cast<uint64_t>(fracY);
+    };
+    if (auto it = f.Masks.find(keyOf(fracX)); it != f.Masks.end()) return &it->second;
+    if (!f.WholePixels) return nullptr;
+    std::optional<Mask> mask = RenderMask(f, index, fracX, fracY);
+    if (mask && !f.PlacesKnown && !mask->Spans.empty()) {
+        // Faces drawn in whole pixels are commonly placed by the whole pixel
+        // too: then one mask serves every fraction across, and a countdown
+        // does not draw each digit afresh at every place it moves to.
+        bool same = true;
+        for (int other : {0, 31, 32, 63}) {
+            const std::optional<Mask> at = RenderMask(f, index, other, fracY);
+            if (!at) {
+                mask.reset();
+                break;
+            }
+            same = same && at->Spans == mask->Spans;
+        }
+        if (mask) {
+            f.PlacesKnown = true;
+            f.WholePixelPlaces = same;
+            if (same) fracX = 0;
+        }
+    }
+    if (!mask) {
+        f.WholePixels = false;
+        f.Masks.clear();
+        return nullptr;
+    }
+    return &f.Masks.emplace(keyOf(fracX), std::move(*mask)).first->second;
 }
 
 void SetGlyphMasks(bool on) { glyphMasks = on; }

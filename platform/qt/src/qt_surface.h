@@ -57,6 +57,7 @@ class ImagePeer final : public SurfacePeer {
     struct Mask {
         struct Span {
             int16_t Y, Left, Right;  // right excluded
+            bool operator==(const Span&) const = default;
         };
         std::vector<Span> Spans;
         QRect Bounds;
@@ -71,7 +72,10 @@ class ImagePeer final : public SurfacePeer {
         // draws anything but whole pixels keeps to the painter.
         std::unordered_map<uint64_t, Mask> Masks;
         bool WholePixels = true;
+        bool PlacesKnown = false;       // whether fractions across matter, once seen
+        bool WholePixelPlaces = false;  // they do not: masks are kept for 0 only
     };
+    static std::optional<Mask> RenderMask(const Font& f, quint32 index, int fracX, int fracY);
     const Mask* MaskOf(Font& f, quint32 index, int fracX, int fracY);
     // Draws a shaped run from the glyph masks, exactly as the painter would;
     // false (nothing drawn) where only the painter can.
