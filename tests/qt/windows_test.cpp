@@ -2,6 +2,7 @@
 // again, closed through the frame, and what the window manager is told.
 #include <xcb/xcb.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -126,9 +127,20 @@ TEST_F(WindowsTest, WindowManagerOffersOnlyWhatEachWindowHas) {
     timer::FrmMain frm;
     frm.Show();
     frm.TimeMsg().Show();
+    // The manager may publish the actions before it has read the window's
+    // hints: they count once they stay the same for a while.
     auto offered = [&](QWidget* w) {
         std::set<std::string> got;
-        qt_test::PumpUntil([&] { return !(got = AllowedActions(w)).empty(); });
+        QElapsedTimer same;
+        qt_test::PumpUntil([&] {
+            std::set<std::string> now = AllowedActions(w);
+            if (now.empty() || now != got) {
+                got = std::move(now);
+                same.start();
+                return false;
+            }
+            return same.elapsed() >= 300;
+        });
         return got;
     };
     // Of the actions that change or end a window, those it has.
