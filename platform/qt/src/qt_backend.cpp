@@ -219,7 +219,8 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
     qt::ImagePeer* peer = PeerOf(c);
     if (imageRect.isEmpty()) {
         w->update();
-    } else if (peer && qt::PutOnScreen(*w, peer->Image(), imageRect, QPoint(border, border))) {
+    } else if (peer &&
+               qt::PutOnScreen(screenPut, *w, peer->Image(), imageRect, QPoint(border, border))) {
         // A second of a countdown, the cheap way: Qt's repaint of a widget
         // costs several times what the whole second costs otherwise.
         Trace("paint", c, {});

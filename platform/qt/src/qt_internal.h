@@ -20,6 +20,7 @@
 #include "platform/qt_backend.h"
 #include "platform/ui.h"
 
+struct xcb_connection_t;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -61,12 +62,25 @@ class FormWindow;
 class SurfaceWidget;
 class ImagePeer;
 
+// What putting pixels straight on screen keeps from one time to the next:
+// the display connection, and the window last drawn on with its drawing
+// context and whether its pixels take an image's as they are.
+struct ScreenPut {
+    bool Checked = false;
+    xcb_connection_t* Connection = nullptr;  // null: not an X11 display
+    uint32_t Window = 0;
+    uint32_t Context = 0;
+    bool Fits = false;
+    std::vector<uint32_t> Band;
+    ~ScreenPut();
+};
 // Puts part of a widget's image (drawn at imageAt in the widget) straight
 // onto its window, and into the window's backing store so that Qt shows the
 // same pixels later. False, with nothing done, where that cannot be (not an
 // X11 display, a scaled screen, a window not on screen, the area covered):
 // the caller repaints instead (qt_screen_put.cpp).
-bool PutOnScreen(QWidget& w, const QImage& image, const QRect& imageRect, QPoint imageAt);
+bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect& imageRect,
+                 QPoint imageAt);
 // Text in pictures goes from cached glyph masks (on) or always through the
 // painter (off, for tests that compare the two).
 void SetGlyphMasks(bool on);
@@ -163,6 +177,7 @@ class QtBackend::Impl {
     QMetaObject::Connection beforeBlocking;
     // Repaints that part of a surface's image (empty: all of it).
     void SurfaceChanged(const Control& c, const QRect& imageRect);
+    qt::ScreenPut screenPut;
     void Trace(std::string_view event, const Control& c, std::u16string_view detail);
     QWidget* DialogParent(const Form* owner);
     bool AnyTopmostShown();

@@ -17,12 +17,6 @@ namespace {
 
 // Whether 32-bit pixels as a QImage holds them (0xAARRGGBB, little-endian)
 // are what the window takes, asked of the server once for each window.
-struct WindowFormat {
-    xcb_window_t Window = 0;
-    bool Fits = false;
-    xcb_gcontext_t Context = 0;
-};
-
 bool PixelsFit(xcb_connection_t* c, xcb_window_t window) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
@@ -62,39 +56,93 @@ bool PixelsFit(xcb_connection_t* c, xcb_window_t window) {
     return fits;
 }
 
+// Whether the area (in w's coordinates) shows on screen as w paints it:
+// inside w and each of its parents, and under none of its own children nor
+// any sibling stacked above it, at any level (those are Qt's to draw). The
+// same as asking for w's visible region, without the regions. On success
+// the area is moved to the top-level widget's coordinates.
+bool Uncovered(const QWidget& w, QRect& area) {
+    auto overlaps = [](const QRect& a, const QRect& b) {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+               b.top() <= a.bottom();
+    };
+    auto within = [](const QRect& outer, const QRect& inner) {
+        return outer.left() <= inner.left() && inner.right() <= outer.right() &&
+               outer.top() <= inner.top() && inner.bottom() <= outer.bottom();
+    };
+    if (!within(w.rect(), area)) return false;
+    for (const QObject* o : w.children()) {
+        if (!o->isWidgetType()) continue;
+        const auto* child = static_cast<const QWidget*>(o);
+        if (!child->isWindow() && child->isVisible() && overlaps(child->geometry(), area))
+            return false;
+    }
+    const QWidget* level = &w;
+    while (!level->isWindow()) {
+        const QWidget* parent = level->parentWidget();
+        if (!parent) return false;
+        area.translate(level->pos());
+        if (!within(parent->rect(), area)) return false;
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == level) {
+                above = true;
+                continue;
+            }
+            if (!above || !o->isWidgetType()) continue;
+            const auto* sibling = static_cast<const QWidget*>(o);
+            if (!sibling->isWindow() && sibling->isVisible() && overlaps(sibling->geometry(), area))
+                return false;
+        }
+        level = parent;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool PutOnScreen(QWidget& w, const QImage& image, const QRect& imageRect, QPoint imageAt) {
-    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (!x11) return false;
-    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!native) return false;
-    xcb_connection_t* c = native->connection();
+ScreenPut::~ScreenPut() {
+    if (Connection && Context) xcb_free_gc(Connection, Context);
+}
+
+bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect& imageRect,
+                 QPoint imageAt) {
+    if (!state.Checked) {
+        state.Checked = true;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+                state.Connection = native->connection();
+    }
+    xcb_connection_t* c = state.Connection;
+    if (!c) return false;
     QWidget* top = w.window();
     QWindow* window = top->windowHandle();
-    if (!c || !window || !window->isExposed() || !w.isVisible() ||
-        window->devicePixelRatio() != 1 || image.devicePixelRatio() != 1 ||
-        (image.format() != QImage::Format_RGB32))
+    if (!window || !w.isVisible() || !window->isExposed() || window->devicePixelRatio() != 1 ||
+        image.devicePixelRatio() != 1 || image.format() != QImage::Format_RGB32)
         return false;
     const QRect source = imageRect.intersected(image.rect());
     if (source.isEmpty()) return true;
-    // Another widget over the area (or the area outside the widget) is
-    // Qt's to draw.
-    const QRect inWidget = source.translated(imageAt);
-    if (!(QRegion(inWidget) - w.visibleRegion()).isEmpty()) return false;
-    const QRect inTop(w.mapTo(top, inWidget.topLeft()), inWidget.size());
+    QRect inTop = source.translated(imageAt);
+    if (!Uncovered(w, inTop)) return false;
 
-    static WindowFormat format;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    if (format.Window != id) {
-        if (format.Context) xcb_free_gc(c, format.Context);
-        format = WindowFormat{id, PixelsFit(c, id), 0};
-        if (format.Fits) {
-            format.Context = xcb_generate_id(c);
-            xcb_create_gc(c, format.Context, id, 0, nullptr);
+    if (state.Window != id) {
+        if (state.Context) xcb_free_gc(c, state.Context);
+        state.Window = id;
+        state.Context = 0;
+        state.Fits = PixelsFit(c, id);
+        if (state.Fits) {
+            state.Context = xcb_generate_id(c);
+            xcb_create_gc(c, state.Context, id, 0, nullptr);
         }
     }
-    if (!format.Fits) return false;
+    if (!state.Fits) return false;
+
+    const uchar* pixels = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    auto row = [&](int y) {
+        return reinterpret_cast<const QRgb*>(pixels + (source.top() + y) * stride) + source.left();
+    };
 
     // The backing store first, so that an expose or Qt's next paint of the
     // window shows the same pixels.
@@ -110,11 +158,12 @@ bool PutOnScreen(QWidget& w, const QImage& image, const QRect& imageRect, QPoint
                            stored->format() == QImage::Format_ARGB32_Premultiplied ||
                            stored->format() == QImage::Format_ARGB32);
     if (storable) {
+        uchar* storedPixels = stored->bits();
+        const qsizetype storedStride = stored->bytesPerLine();
         for (int y = 0; y < source.height(); ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(source.top() + y)) +
-                            source.left(),
-                        source.width(),
-                        reinterpret_cast<QRgb*>(stored->scanLine(inTop.top() + y)) + inTop.left());
+            std::copy_n(row(y), source.width(),
+                        reinterpret_cast<QRgb*>(storedPixels + (inTop.top() + y) * storedStride) +
+                            inTop.left());
     }
     store->endPaint();
     if (!storable) return false;
@@ -123,16 +172,14 @@ bool PutOnScreen(QWidget& w, const QImage& image, const QRect& imageRect, QPoint
     const uint32_t rowBytes = static_cast<uint32_t>(source.width()) * 4;
     const uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
     const int bandRows = static_cast<int>(std::max<uint32_t>(1, maxBytes / rowBytes));
-    static std::vector<uint32_t> band;
+    std::vector<uint32_t>& band = state.Band;
     for (int y0 = 0; y0 < source.height(); y0 += bandRows) {
         const int rows = std::min(bandRows, source.height() - y0);
         band.resize(static_cast<size_t>(source.width()) * rows);
         for (int y = 0; y < rows; ++y)
-            std::copy_n(
-                reinterpret_cast<const uint32_t*>(image.constScanLine(source.top() + y0 + y)) +
-                    source.left(),
-                source.width(), band.data() + static_cast<size_t>(y) * source.width());
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, format.Context,
+            std::copy_n(row(y0 + y), source.width(),
+                        band.data() + static_cast<size_t>(y) * source.width());
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, state.Context,
                       static_cast<uint16_t>(source.width()), static_cast<uint16_t>(rows),
                       static_cast<int16_t>(inTop.left()), static_cast<int16_t>(inTop.top() + y0), 0,
                       24, rowBytes * static_cast<uint32_t>(rows),

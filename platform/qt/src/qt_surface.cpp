@@ -20,6 +20,26 @@ Color FromQRgb(QRgb q) {
            (static_cast<Color>(qBlue(q)) << 16);
 }
 
+// QRect's union and intersection, here where the compiler can see them: a
+// countdown second takes several, and each call into Qt's library costs
+// more than the arithmetic.
+void Unite(QRect& a, const QRect& b) {
+    if (b.isEmpty()) return;
+    if (a.isEmpty()) {
+        a = b;
+        return;
+    }
+    a.setCoords(std::min(a.left(), b.left()), std::min(a.top(), b.top()),
+                std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
+}
+QRect Clip(const QRect& a, const QRect& b) {
+    if (a.isEmpty() || b.isEmpty()) return QRect();
+    const int l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+    const int r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
+    if (l > r || t > btm) return QRect();
+    return QRect(QPoint(l, t), QPoint(r, btm));
+}
+
 }  // namespace
 
 ImagePeer::ImagePeer(QtBackend::Impl& impl, Control& owner, double devicePixelRatio)
@@ -56,11 +76,16 @@ void ImagePeer::Resize(int width, int height, Color back) {
                         reinterpret_cast<QRgb*>(next.scanLine(y)));
     }
     image_ = std::move(next);
-    shaped_.reset();
+    imageWidth_ = image_.width();
+    imageHeight_ = image_.height();
+    stride_ = image_.bytesPerLine();
+    presentedValid_ = false;
+    shapedValid_ = false;
+    shaped_ = Shaped();
     fonts_.clear();
     width_ = width;
     height_ = height;
-    Changed(image_.rect());
+    Changed(Bounds());
     ink_ = kept;
     clearedTo_ = ToQRgb(back);
 }
@@ -69,28 +94,31 @@ void ImagePeer::Clear(Color rgb) {
     const QRgb fill = ToQRgb(rgb);
     if (clearedTo_ == fill) {
         // Only what was drawn since the last clear in this colour.
-        const QRect area = ink_.intersected(image_.rect());
-        uchar* bits = image_.bits();
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * image_.bytesPerLine());
-            std::fill(line + area.left(), line + area.right() + 1, fill);
+        const QRect area = Clip(ink_, Bounds());
+        if (!area.isEmpty()) {
+            uchar* bits = image_.bits();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                QRgb* line = Row(bits, y);
+                std::fill(line + area.left(), line + area.right() + 1, fill);
+            }
         }
         Changed(area);
     } else {
         image_.fill(fill);
-        Changed(image_.rect());
+        Changed(Bounds());
     }
     ink_ = QRect();
     clearedTo_ = fill;
 }
 
 void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2) {
-    const int x0 = Dev(left), x1 = std::min(Dev(right), image_.width());
-    const int y0 = Dev(top), y1 = std::min(Dev(bottom), image_.height());
+    const int x0 = Dev(left), x1 = std::min(Dev(right), imageWidth_);
+    const int y0 = Dev(top), y1 = std::min(Dev(bottom), imageHeight_);
+    if (x0 >= x1 || y0 >= y1) return;
     const QRgb copy = ToQRgb(rgb);
     uchar* bits = image_.bits();
     for (int y = y0; y < y1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + y * image_.bytesPerLine());
+        QRgb* line = Row(bits, y);
         for (int x = x0; x < x1; ++x) {
             line[x] =
                 rop2 == draw_mode::CopyPen ? copy : ToQRgb(ApplyRop2(rop2, rgb, FromQRgb(line[x])));
@@ -137,32 +165,41 @@ ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
                                                     font,
                                                     QFontMetrics(font, &image_),
                                                     QRawFont::fromFont(font),
+                                                    false,
+                                                    0,
+                                                    0,
                                                     {},
                                                     {},
                                                     true,
                                                     false,
                                                     false}));
-    return *fonts_.back();
+    Font& f = *fonts_.back();
+    f.RawValid = f.Raw.isValid();
+    if (f.RawValid) f.Ascent = f.Raw.ascent();
+    f.Height = f.Metrics.height();
+    return f;
 }
 
-const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString& text) {
-    if (shaped_ && shaped_->Wanted == wanted && shaped_->Text == text && shaped_->Room == width_)
-        return *shaped_;
-    auto s = std::make_unique<Shaped>();
-    s->Wanted = wanted;
-    s->Text = text;
+const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, std::u16string_view text) {
+    Shaped& s = shaped_;
+    if (shapedValid_ && s.Room == width_ && s.Text == text && s.Wanted == wanted) return s;
+    shapedValid_ = false;
+    s.Wanted = wanted;
+    s.Text.assign(text);
+    s.Indexes.clear();
+    s.Positions.clear();
+    s.Layout.reset();
     Font& f = FontOf(wanted);
-    QList<quint32> indexes;
-    QList<QPointF> positions;
     qreal x = 0;
-    bool simple = f.Raw.isValid();
-    for (qsizetype i = 0; simple && i < text.size(); ++i) {
-        const QChar ch = text[i];
-        auto it = f.Glyphs.find(ch.unicode());
+    bool simple = f.RawValid;
+    for (size_t i = 0; simple && i < text.size(); ++i) {
+        const char16_t ch = text[i];
+        auto it = f.Glyphs.find(ch);
         if (it == f.Glyphs.end()) {
             Glyph g;
             int count = 1;
-            if (!ch.isSurrogate() && f.Raw.glyphIndexesForChars(&ch, 1, &g.Index, &count) &&
+            const QChar qc(ch);
+            if (!qc.isSurrogate() && f.Raw.glyphIndexesForChars(&qc, 1, &g.Index, &count) &&
                 count == 1 && g.Index != 0) {
                 QPointF advance;
                 f.Raw.advancesForGlyphIndexes(&g.Index, &advance, 1);
@@ -171,76 +208,82 @@ const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, const QString&
             } else {
                 g.Index = 0;
             }
-            it = f.Glyphs.emplace(ch.unicode(), g).first;
+            it = f.Glyphs.emplace(ch, g).first;
         }
         if (it->second.Index == 0) simple = false;
-        indexes << it->second.Index;
-        positions << QPointF(x, f.Raw.ascent());
+        s.Indexes.push_back(it->second.Index);
+        s.Positions.emplace_back(x, f.Ascent);
         x += it->second.Advance;
     }
     auto layOut = [&](const QFont& font) {
-        s->Layout = std::make_unique<QTextLayout>(text, font, &image_);
+        s.Indexes.clear();
+        s.Positions.clear();
+        s.Layout = std::make_unique<QTextLayout>(ToQ(text), font, &image_);
         QTextOption one;
         one.setWrapMode(QTextOption::NoWrap);
-        s->Layout->setTextOption(one);
-        s->Layout->beginLayout();
-        QTextLine line = s->Layout->createLine();
+        s.Layout->setTextOption(one);
+        s.Layout->beginLayout();
+        QTextLine line = s.Layout->createLine();
         if (line.isValid()) line.setPosition(QPointF(0, 0));
-        s->Layout->endLayout();
-        s->Width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+        s.Layout->endLayout();
+        s.Width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
     };
-    if (simple) {
-        s->Run.setRawFont(f.Raw);
-        s->Run.setGlyphIndexes(indexes);
-        s->Run.setPositions(positions);
-        s->Width = qRound(x);
-    } else {
+    if (simple)
+        s.Width = qRound(x);
+    else
         layOut(f.Qt);
-    }
     // A text wider than the whole picture box (its design's face was
     // narrower) is condensed to fit, with room for a 3-D copy and a slant.
     const int room = width_ - 2;
     // (Measured only near the edge: a slant reaches past the advance by a
     // fraction of the height at most.)
     if (owner_.Kind() == ControlKind::PictureBox && room > 0 && text.size() > 1 &&
-        s->Width + f.Metrics.height() / 2 > room) {
+        s.Width + f.Height / 2 > room) {
         double drawn = 0;
         if (simple) {
             // What the run itself covers: a countdown measures a new text
             // every second, and Qt's full layout of it costs far more.
             drawn = x;
-            for (qsizetype i = 0; i < text.size(); ++i)
-                drawn = std::max(drawn, positions[i].x() + f.Glyphs[text[i].unicode()].Right);
+            for (size_t i = 0; i < text.size(); ++i)
+                drawn = std::max(drawn, s.Positions[i].x() + f.Glyphs[text[i]].Right);
         } else {
             const QFontMetricsF fm(f.Qt, &image_);
-            drawn = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right());
+            const QString q = ToQ(text);
+            drawn = std::max(fm.horizontalAdvance(q), fm.boundingRect(q).right());
         }
         if (drawn > room) {
             QFont condensed = f.Qt;
             condensed.setStretch(std::clamp(static_cast<int>(100 * room / drawn), 50, 99));
-            s->Run = QGlyphRun();
             layOut(condensed);
         }
     }
-    s->Room = width_;
-    shaped_ = std::move(s);
-    return *shaped_;
+    s.Room = width_;
+    shapedValid_ = true;
+    return s;
+}
+
+QGlyphRun ImagePeer::RunOf(const Font& f, const Shaped& s) {
+    QGlyphRun run;
+    run.setRawFont(f.Raw);
+    run.setGlyphIndexes(QList<quint32>(s.Indexes.begin(), s.Indexes.end()));
+    run.setPositions(QList<QPointF>(s.Positions.begin(), s.Positions.end()));
+    return run;
 }
 
 void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& font, Color rgb) {
-    const Shaped& shaped = Shape(font, ToQ(text));
-    if (!shaped.Text.isEmpty() &&
-        (shaped.Layout || !DrawRun(FontOf(font), shaped.Run, x, y, ToQRgb(rgb)))) {
+    const Shaped& shaped = Shape(font, text);
+    if (!shaped.Text.empty() &&
+        (shaped.Layout || !DrawRun(FontOf(font), shaped, x, y, ToQRgb(rgb)))) {
         {
             QPainter p(&image_);
             p.setPen(ToQColor(rgb));
             if (shaped.Layout)
                 shaped.Layout->draw(&p, QPointF(x, y));
             else
-                p.drawGlyphRun(QPointF(x, y), shaped.Run);
+                p.drawGlyphRun(QPointF(x, y), RunOf(FontOf(font), shaped));
         }
         // Where the painter's ink goes is not worked out here.
-        Changed(image_.rect());
+        Changed(Bounds());
     }
     impl_.Trace("text", owner_, text);
 }
@@ -251,7 +294,7 @@ std::optional<ImagePeer::Mask> ImagePeer::RenderMask(const Font& f, quint32 inde
     // and a slant. The painter places a glyph by the whole pixels of its
     // position and draws it by the fractions, so these pixels move with the
     // whole part.
-    const int pad = f.Metrics.height() + 2;
+    const int pad = f.Height + 2;
     QImage scratch(4 * pad, 3 * pad, QImage::Format_RGB32);
     scratch.fill(0xFF000000u);
     {
@@ -325,18 +368,14 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
 
 void SetGlyphMasks(bool on) { glyphMasks = on; }
 
-bool ImagePeer::DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen) {
+bool ImagePeer::DrawRun(Font& f, const Shaped& s, int x, int y, QRgb pen) {
     if (!glyphMasks || dpr_ != 1 || !f.WholePixels) return false;
-    const QList<quint32> indexes = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
+    const std::vector<quint32>& indexes = s.Indexes;
+    const std::vector<QPointF>& positions = s.Positions;
     // Every mask first, so that a face found to blend has drawn nothing.
-    struct Placed {
-        const Mask* M;
-        int X, Y;
-    };
-    std::vector<Placed> glyphs;
-    glyphs.reserve(static_cast<size_t>(indexes.size()));
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
+    std::vector<Placed>& glyphs = placed_;
+    glyphs.clear();
+    for (size_t i = 0; i < indexes.size(); ++i) {
         // Rounded to 1/64 of a pixel, as the painter takes a position.
         const qint64 px = qRound64((x + positions[i].x()) * 64);
         const qint64 py = qRound64((y + positions[i].y()) * 64);
@@ -348,7 +387,7 @@ bool ImagePeer::DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen) {
         if (!m) return false;
         glyphs.push_back({m, static_cast<int>(wholeX), static_cast<int>(wholeY)});
     }
-    const int w = image_.width(), h = image_.height();
+    const int w = imageWidth_, h = imageHeight_;
     uchar* bits = image_.bits();
     QRect drawn;
     for (const Placed& g : glyphs) {
@@ -356,25 +395,25 @@ bool ImagePeer::DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen) {
             const int row = g.Y + span.Y;
             const int left = std::max(g.X + span.Left, 0), right = std::min(g.X + span.Right, w);
             if (row < 0 || row >= h || left >= right) continue;
-            auto* line = reinterpret_cast<QRgb*>(bits + row * image_.bytesPerLine());
+            QRgb* line = Row(bits, row);
             std::fill(line + left, line + right, pen);
         }
-        drawn |= g.M->Bounds.translated(g.X, g.Y);
+        Unite(drawn, g.M->Bounds.translated(g.X, g.Y));
     }
-    Changed(drawn.intersected(image_.rect()));
+    Changed(Clip(drawn, Bounds()));
     return true;
 }
 
 void ImagePeer::MeasureText(std::u16string_view text, const FontSpec& font, int& width,
                             int& height) {
-    width = Shape(font, ToQ(text)).Width;
-    height = FontOf(font).Metrics.height();
+    width = Shape(font, text).Width;
+    height = FontOf(font).Height;
 }
 
 void ImagePeer::Changed(const QRect& device) {
     if (device.isEmpty()) return;
-    dirty_ |= device;
-    ink_ |= device;
+    Unite(dirty_, device);
+    Unite(ink_, device);
     if (presentPending_) return;
     presentPending_ = true;
     // Put on screen once the handler's drawing is done: when the program
@@ -384,20 +423,24 @@ void ImagePeer::Changed(const QRect& device) {
 
 void ImagePeer::Present() {
     presentPending_ = false;
-    const QRect area = dirty_.intersected(image_.rect());
+    const QRect area = Clip(dirty_, Bounds());
     dirty_ = QRect();
-    if (presented_.size() != image_.size()) {
+    if (!presentedValid_) {
         presented_ = image_.copy();
+        presentedValid_ = true;
         impl_.SurfaceChanged(owner_, QRect());
         return;
     }
+    if (area.isEmpty()) return;
     // The box around the pixels that changed, in device pixels; nothing
     // outside the area drawn over can have.
     const int x0 = area.left(), x1 = area.right() + 1;
     int top = -1, bottom = -1, left = x1, right = x0 - 1;
+    const uchar* nowBits = image_.constBits();
+    uchar* wasBits = presented_.bits();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-        const auto* was = reinterpret_cast<const QRgb*>(presented_.constScanLine(y));
+        const QRgb* now = Row(nowBits, y);
+        const QRgb* was = Row(wasBits, y);
         if (std::equal(now + x0, now + x1, was + x0)) continue;
         if (top < 0) top = y;
         bottom = y;
@@ -416,8 +459,7 @@ void ImagePeer::Present() {
     }
     if (top < 0) return;
     for (int y = top; y <= bottom; ++y)
-        std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + left, right - left + 1,
-                    reinterpret_cast<QRgb*>(presented_.scanLine(y)) + left);
+        std::copy_n(Row(nowBits, y) + left, right - left + 1, Row(wasBits, y) + left);
     const QRect device(left, top, right - left + 1, bottom - top + 1);
     const QRect logical(static_cast<int>(std::floor(device.left() / dpr_)),
                         static_cast<int>(std::floor(device.top() / dpr_)),

@@ -44,6 +44,11 @@ class ImagePeer final : public SurfacePeer {
     // Device pixels drawn over: they may differ from what is on screen, and
     // from the colour of the last clear.
     void Changed(const QRect& device);
+    QRect Bounds() const { return QRect(0, 0, imageWidth_, imageHeight_); }
+    QRgb* Row(uchar* bits, int y) const { return reinterpret_cast<QRgb*>(bits + y * stride_); }
+    const QRgb* Row(const uchar* bits, int y) const {
+        return reinterpret_cast<const QRgb*>(bits + y * stride_);
+    }
     // The font of a FontSpec at the image's resolution, its metrics and the
     // glyphs looked up so far; one surface draws in one or two fonts, so the
     // last few are kept.
@@ -67,6 +72,9 @@ class ImagePeer final : public SurfacePeer {
         QFont Qt;
         QFontMetrics Metrics;
         QRawFont Raw;
+        bool RawValid = false;
+        qreal Ascent = 0;  // of the raw face
+        int Height = 0;    // a line's, as the metrics give it
         std::unordered_map<char16_t, Glyph> Glyphs;
         // By glyph index and the 1/64 fractions of its position; a face that
         // draws anything but whole pixels keeps to the painter.
@@ -79,23 +87,33 @@ class ImagePeer final : public SurfacePeer {
     const Mask* MaskOf(Font& f, quint32 index, int fracX, int fracY);
     // Draws a shaped run from the glyph masks, exactly as the painter would;
     // false (nothing drawn) where only the painter can.
-    bool DrawRun(Font& f, const QGlyphRun& run, int x, int y, QRgb pen);
+    struct Shaped;
+    bool DrawRun(Font& f, const Shaped& s, int x, int y, QRgb pen);
     Font& FontOf(const FontSpec& wanted);
     std::vector<std::unique_ptr<Font>> fonts_;
     // The last text laid out: a window measures a text and then prints it.
     // Glyphs of the face go side by side by their advances, without
     // kerning, as the window system writes text; a character the face lacks
-    // takes Qt's full layout with its fallback faces.
+    // takes Qt's full layout with its fallback faces. Kept in place, so that
+    // a countdown's new text each second reuses the room of the last one.
     struct Shaped {
         FontSpec Wanted;
-        QString Text;
-        QGlyphRun Run;                        // when the face has every glyph
+        std::u16string Text;
+        std::vector<quint32> Indexes;  // when the face has every glyph
+        std::vector<QPointF> Positions;
         std::unique_ptr<QTextLayout> Layout;  // otherwise, or condensed to fit
         int Width = 0;
         int Room = 0;  // the surface's width it was shaped for
     };
-    const Shaped& Shape(const FontSpec& wanted, const QString& text);
-    std::unique_ptr<Shaped> shaped_;
+    const Shaped& Shape(const FontSpec& wanted, std::u16string_view text);
+    static QGlyphRun RunOf(const Font& f, const Shaped& s);
+    Shaped shaped_;
+    bool shapedValid_ = false;
+    struct Placed {
+        const Mask* M;
+        int X, Y;
+    };
+    std::vector<Placed> placed_;  // DrawRun's, kept for its room
 
     QtBackend::Impl& impl_;
     Control& owner_;
@@ -103,6 +121,10 @@ class ImagePeer final : public SurfacePeer {
     int width_ = 0, height_ = 0;
     QImage image_;
     QImage presented_;  // the image as last put on screen
+    bool presentedValid_ = false;
+    // image_'s figures: drawing asks for them at every step.
+    int imageWidth_ = 0, imageHeight_ = 0;
+    qsizetype stride_ = 0;  // of image_ and presented_
     bool presentPending_ = false;
     // What a clear and a present need to look at: a countdown clears the
     // box and prints a few digits each second, and only the digits' area
