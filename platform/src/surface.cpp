@@ -26,11 +26,14 @@ namespace {
 std::pair<int, int> InnerPixels(const ColoredControl& owner) {
     int w = detail::ToPixel(owner.Width() / Tppx());
     int h = detail::ToPixel(owner.Height() / Tppy());
-    if (auto* pic = dynamic_cast<const PictureBox*>(&owner); pic && pic->BorderStyle() == 1) {
-        w -= 4;
-        h -= 4;
-    } else if (auto* form = dynamic_cast<const Form*>(&owner)) {
-        const FrameInsets f = RequireBackend().FrameOf(*form);
+    // (By kind, not by cast: drawing asks for the size at every step.)
+    if (owner.Kind() == ControlKind::PictureBox) {
+        if (static_cast<const PictureBox&>(owner).BorderStyle() == 1) {
+            w -= 4;
+            h -= 4;
+        }
+    } else if (owner.Kind() == ControlKind::Form) {
+        const FrameInsets f = RequireBackend().FrameOf(static_cast<const Form&>(owner));
         w -= f.Left + f.Right;
         h -= f.Top + f.Bottom;
     }

@@ -140,10 +140,17 @@ TEST_F(SurfaceTest, ACountdownSecondGoesStraightToTheWindowAndSurvivesAnExpose) 
         EXPECT_EQ(onScreen(), Shown(pic)) << qt::ToQ(second).toStdString();
     }
 
-    // Qt's own store of the window's pixels holds the same: a flush of it
-    // (as after an expose) shows the last second, not an old one.
-    QWidget* top = native->window();
-    top->backingStore()->flush(QRegion(top->rect()), top->windowHandle());
+    // Another window over the picture and gone again: the X server lost
+    // those pixels, and what Qt puts back is the last second, not an old
+    // one from its backing store.
+    {
+        QWidget cover(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        cover.setGeometry(QRect(native->mapToGlobal(QPoint(0, 0)), native->size()));
+        cover.show();
+        ASSERT_TRUE(qt_test::PumpUntil([&] {
+            return cover.windowHandle()->isExposed() && onScreen() != Shown(pic);
+        }));
+    }
     ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == Shown(pic); }));
     native->removeEventFilter(&counter);
 

@@ -233,9 +233,14 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
 
 void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
     if (!trace) return;
-    std::u16string subject = c.Parent().Name();
-    if (&c != &c.Parent()) subject.append(u".").append(c.FullName());
-    trace(event, subject, detail);
+    // The last control's name is kept: a countdown traces the same picture
+    // twice a second.
+    if (traceSubjectOf != c.Id()) {
+        traceSubject = c.Parent().Name();
+        if (&c != &c.Parent()) traceSubject.append(u".").append(c.FullName());
+        traceSubjectOf = c.Id();
+    }
+    trace(event, traceSubject, detail);
 }
 
 void QtBackend::Impl::SetWindowIcon() {

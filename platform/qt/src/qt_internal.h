@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@
 
 struct xcb_connection_t;
 class QAction;
+class QWidget;
+class QWindow;
 class QMenu;
 class QMenuBar;
 class QSocketNotifier;
@@ -72,6 +75,19 @@ struct ScreenPut {
     uint32_t Context = 0;
     bool Fits = false;
     std::vector<uint32_t> Band;
+    // Areas put on screen that the window's backing store does not hold
+    // yet. Qt shows its store as it is only where the window system lost
+    // the pixels (an expose); a watch on the windows asks Qt to paint these
+    // areas afresh just before it handles one.
+    struct Stale {
+        QPointer<QWidget> Widget;
+        QRect Area;  // in the widget
+    };
+    std::vector<Stale> StaleAreas;
+    std::vector<QPointer<QWindow>> Watched;
+    std::unique_ptr<QObject> ExposeWatch;
+    void MarkStale(QWidget& w, const QRect& area, QWindow& window);
+    void RepaintStale(const QWindow& window);
     ~ScreenPut();
 };
 // Puts part of a widget's image (drawn at imageAt in the widget) straight
@@ -112,6 +128,8 @@ class QtBackend::Impl {
     std::unordered_map<uint64_t, Control*> byId;
     std::unordered_map<const Control*, qt::ImagePeer*> peers;
     TraceSink trace;
+    uint64_t traceSubjectOf = 0;  // the control whose name traceSubject holds
+    std::u16string traceSubject;
     int menuBarHeight = 19;
     bool iconSet = false;
     // The waits' deadline: a timer file on the monotonic clock wakes the

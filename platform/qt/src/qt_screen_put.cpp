@@ -1,9 +1,8 @@
 #include <xcb/xcb.h>
 
-#include <QBackingStore>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -101,7 +100,52 @@ bool Uncovered(const QWidget& w, QRect& area) {
 
 }  // namespace
 
+namespace {
+
+class ExposeWatch final : public QObject {
+  public:
+    explicit ExposeWatch(ScreenPut& state) : state_(state) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Expose) state_.RepaintStale(*static_cast<QWindow*>(watched));
+        return false;
+    }
+
+  private:
+    ScreenPut& state_;
+};
+
+}  // namespace
+
+void ScreenPut::MarkStale(QWidget& w, const QRect& area, QWindow& window) {
+    if (!ExposeWatch) ExposeWatch = std::make_unique<qt::ExposeWatch>(*this);
+    std::erase_if(Watched, [](const QPointer<QWindow>& p) { return p.isNull(); });
+    if (std::find(Watched.begin(), Watched.end(), &window) == Watched.end()) {
+        window.installEventFilter(ExposeWatch.get());
+        Watched.emplace_back(&window);
+    }
+    for (Stale& s : StaleAreas) {
+        if (s.Widget != &w) continue;
+        s.Area |= area;
+        return;
+    }
+    std::erase_if(StaleAreas, [](const Stale& s) { return s.Widget.isNull(); });
+    StaleAreas.push_back({&w, area});
+}
+
+void ScreenPut::RepaintStale(const QWindow& window) {
+    // Marked for painting now, Qt paints them into its store as part of
+    // handling the expose, before it puts the store on screen.
+    std::erase_if(StaleAreas, [&](const Stale& s) {
+        if (s.Widget.isNull()) return true;
+        if (s.Widget->window()->windowHandle() != &window) return false;
+        s.Widget->update(s.Area);
+        return true;
+    });
+}
+
 ScreenPut::~ScreenPut() {
+    for (const QPointer<QWindow>& w : Watched)
+        if (w) w->removeEventFilter(ExposeWatch.get());
     if (Connection && Context) xcb_free_gc(Connection, Context);
 }
 
@@ -144,29 +188,8 @@ bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect&
         return reinterpret_cast<const QRgb*>(pixels + (source.top() + y) * stride) + source.left();
     };
 
-    // The backing store first, so that an expose or Qt's next paint of the
-    // window shows the same pixels.
-    QBackingStore* store = top->backingStore();
-    if (!store) return false;
-    store->beginPaint(QRegion(inTop));
-    QPaintDevice* device = store->paintDevice();
-    auto* stored =
-        device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const bool storable = stored && stored->devicePixelRatio() == 1 &&
-                          stored->rect().contains(inTop) &&
-                          (stored->format() == QImage::Format_RGB32 ||
-                           stored->format() == QImage::Format_ARGB32_Premultiplied ||
-                           stored->format() == QImage::Format_ARGB32);
-    if (storable) {
-        uchar* storedPixels = stored->bits();
-        const qsizetype storedStride = stored->bytesPerLine();
-        for (int y = 0; y < source.height(); ++y)
-            std::copy_n(row(y), source.width(),
-                        reinterpret_cast<QRgb*>(storedPixels + (inTop.top() + y) * storedStride) +
-                            inTop.left());
-    }
-    store->endPaint();
-    if (!storable) return false;
+    // Qt's backing store keeps the old pixels until an expose needs them.
+    state.MarkStale(w, source.translated(imageAt), *window);
 
     // Then the window, in bands that each fit one request.
     const uint32_t rowBytes = static_cast<uint32_t>(source.width()) * 4;
