@@ -56,10 +56,13 @@ StayAwake::~StayAwake() {
 
 bool StayingAwake() { return g_awake > 0; }
 
-double LocalClockSeconds() {
-    const ClockReading r = detail::ReadLocalClock();
+namespace {
+double WallSeconds(const ClockReading& r) {
     return static_cast<double>(detail::DaysFromCivil(r.Date)) * 86400 + r.Seconds;
 }
+}  // namespace
+
+double LocalClockSeconds() { return WallSeconds(detail::ReadLocalClock()); }
 
 uint64_t ResumeCount() { return g_resumes; }
 
@@ -76,7 +79,9 @@ ClockWatch::ClockWatch()
 ClockWatch::Step ClockWatch::Read() {
     Step step;
     step.From = wall_;
-    step.To = wall_ = LocalClockSeconds();
+    const ClockReading r = detail::ReadLocalClock();
+    step.To = wall_ = WallSeconds(r);
+    step.TimeOfDay = r.Seconds;
     const double mono = MonotonicSeconds();
     const double jump = (step.To - step.From) - (mono - mono_);
     mono_ = mono;

@@ -68,7 +68,7 @@ void FrmTimeMsg::ShutDownCount(const std::u16string& EndTime) {
             Unload();
             return;
         }
-        const double left = SecondsToEnd(endSeconds, platform::SecondsSinceMidnight());
+        const double left = SecondsToEnd(endSeconds, step.TimeOfDay);
         // A pass after the end (a confirmation left open through the last
         // seconds) ends the count as zero would.
         const int32_t shown = std::max(0, gentoolcmd::detail::RoundToInt32(left));

@@ -45,8 +45,9 @@ class ClockWatch {
   public:
     ClockWatch();  // takes the first reading
     struct Step {
-        double From = 0;  // the last reading (LocalClockSeconds)
-        double To = 0;    // this one
+        double From = 0;       // the last reading (LocalClockSeconds)
+        double To = 0;         // this one
+        double TimeOfDay = 0;  // this one's seconds since midnight
         // The clock jumped between them, or the system resumed meanwhile.
         bool Gap = false;
     };
