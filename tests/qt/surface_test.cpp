@@ -147,9 +147,8 @@ TEST_F(SurfaceTest, ACountdownSecondGoesStraightToTheWindowAndSurvivesAnExpose) 
         QWidget cover(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
         cover.setGeometry(QRect(native->mapToGlobal(QPoint(0, 0)), native->size()));
         cover.show();
-        ASSERT_TRUE(qt_test::PumpUntil([&] {
-            return cover.windowHandle()->isExposed() && onScreen() != Shown(pic);
-        }));
+        ASSERT_TRUE(qt_test::PumpUntil(
+            [&] { return cover.windowHandle()->isExposed() && onScreen() != Shown(pic); }));
     }
     ASSERT_TRUE(qt_test::PumpUntil([&] { return onScreen() == Shown(pic); }));
     native->removeEventFilter(&counter);
