@@ -98,10 +98,6 @@ bool Uncovered(const QWidget& w, QRect& area) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 class ExposeWatch final : public QObject {
   public:
     explicit ExposeWatch(ScreenPut& state) : state_(state) {}
