@@ -90,11 +90,12 @@ struct ScreenPut {
     void RepaintStale(const QWindow& window);
     ~ScreenPut();
 };
+
 // Puts part of a widget's image (drawn at imageAt in the widget) straight
-// onto its window, and into the window's backing store so that Qt shows the
-// same pixels later. False, with nothing done, where that cannot be (not an
-// X11 display, a scaled screen, a window not on screen, the area covered):
-// the caller repaints instead (qt_screen_put.cpp).
+// onto its window; the window's backing store catches up when an expose
+// needs it. False, with nothing done, where that cannot be (not an X11
+// display, a scaled screen, a window not on screen, the area covered): the
+// caller repaints instead (qt_screen_put.cpp).
 bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect& imageRect,
                  QPoint imageAt);
 // Text in pictures goes from cached glyph masks (on) or always through the
