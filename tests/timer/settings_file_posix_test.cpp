@@ -122,10 +122,6 @@ TEST_F(SettingsFilePosix, WhatMayNotBeWrittenIsNotReplaced) {
     if (::geteuid() == 0) {
         // Another user's file in a folder we may write.
         EXPECT_FALSE(InChild(save, true));
-        // A folder we may not write: the file cannot be replaced.
-        ::chmod(fs::path(folder_.Path()).c_str(), 0755);
-        ::chmod(File().c_str(), 0666);
-        EXPECT_FALSE(InChild(save, true));
     } else {
         ::chmod(fs::path(folder_.Path()).c_str(), 0555);
         EXPECT_FALSE(save());
@@ -133,6 +129,76 @@ TEST_F(SettingsFilePosix, WhatMayNotBeWrittenIsNotReplaced) {
     }
     EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: old\r\n");
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+}
+
+// The user's file in a folder that is root's: no new file can be made beside
+// it, so the file itself is rewritten, keeping its mode and owner.
+TEST_F(SettingsFilePosix, AFileWeMayWriteInAFolderWeMayNotIsRewrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ::chmod(fs::path(folder_.Path()).c_str(), 0755);
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old and longer than the new\r\n");
+    ASSERT_EQ(::chown(File().c_str(), kNobody, kNobody), 0);
+    ::chmod(File().c_str(), 0640);
+    struct stat before {};
+    ::stat(File().c_str(), &before);
+    const std::vector<Entry> entries = {{Key::UserName, u"Zoë"}, {Key::Start, u"0"}};
+    EXPECT_TRUE(InChild([this, &entries] { return Write(Path(), entries); }, true));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"),
+              "\xEF\xBB\xBFUserName: Zo\xc3\xab\r\nStart   : 0\r\n");
+    struct stat after {};
+    ::stat(File().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, kNobody);
+    EXPECT_EQ(Mode(File()), 0640u);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+    EXPECT_TRUE(InChild([this] { return Read(Path()).entries.size() == 2; }, true));
+
+    // The old rules hold there too: not a file we may not read, nor one
+    // read-only for its owner, nor another user's.
+    const auto save = [this] { return Write(Path(), {{Key::UserName, u"new"}}); };
+    const std::string kept = folder_.ReadBytes(u"Yudetama Timer.Ini");
+    for (mode_t mode : {0200, 0444, 0446}) {
+        SCOPED_TRACE(mode);
+        ::chmod(File().c_str(), mode);
+        EXPECT_FALSE(InChild(save, true));
+        EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), kept);
+    }
+    ::chmod(File().c_str(), 0666);
+    ASSERT_EQ(::chown(File().c_str(), 0, 0), 0);
+    ::chmod(File().c_str(), 0644);
+    EXPECT_FALSE(InChild(save, true));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), kept);
+    // No first file where the folder takes none.
+    fs::remove(File());
+    EXPECT_FALSE(InChild(save, true));
+    EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(SettingsFilePosix, LeftoversAreOnlyOurOwnFilesBesideTheLinksTarget) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    const auto age = [&hourAgo](const fs::path& p) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: x\r\n");
+    folder_.WriteBytes(u".yt-000000001.tmp", "theirs");
+    ASSERT_EQ(::chown(folder_.File(u".yt-000000001.tmp").c_str(), kNobody, kNobody), 0);
+    age(folder_.File(u".yt-000000001.tmp"));
+    fs::create_symlink("Yudetama Timer.Ini", folder_.File(u".yt-000000002.tmp"));
+    age(folder_.File(u".yt-000000002.tmp"));
+    RemoveLeftovers(Path());
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{".yt-000000001.tmp", ".yt-000000002.tmp",
+                                                         "Yudetama Timer.Ini"}));
+
+    // Behind a link, a save makes its files beside the target.
+    fs::create_directory(folder_.File(u"real"));
+    folder_.WriteBytes(u"real/.yt-000000003.tmp", "ours");
+    age(folder_.File(u"real/.yt-000000003.tmp"));
+    fs::remove(File());
+    fs::create_symlink("real/settings.ini", File());
+    RemoveLeftovers(Path());
+    EXPECT_TRUE(fs::is_empty(folder_.File(u"real")));
 }
 
 TEST_F(SettingsFilePosix, AWriteThatFailsHalfwayLeavesTheOldFileAndNothingElse) {

@@ -165,6 +165,7 @@ void FrmMain::StartUp() {
     CmbMenu.SetListIndex(0);
 
     const std::u16string path = SettingsFilePath();
+    settings_file::RemoveLeftovers(path);
     settings_file::ReadResult file = settings_file::Read(path);
     if (file.status == settings_file::ReadStatus::Failed) {
         settingsUnread_ = true;
