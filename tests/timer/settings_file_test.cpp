@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "timer/settings_file/settings_file_io.h"
 #include "timer/timer_test_support.h"
 
 namespace timer::settings_file {
@@ -264,6 +265,7 @@ TEST_F(SettingsFileOnDisk, OldLeftoversOfKilledSavesAreRemovedAndNothingElse) {
     }
 
     RemoveLeftovers(Path());
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(detail::IsTemporaryName(detail::TemporaryName()));
     std::vector<std::string> expected = stay;
     expected.insert(expected.end(), {".yt-fedcba987.tmp", ".yt-111111111.tmp"});
     std::sort(expected.begin(), expected.end());
