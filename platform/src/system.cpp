@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,33 @@ std::u16string ProgramFolder() {
     }
     if (Backend* b = CurrentBackend()) return b->ProgramFolder();
     return detail::SystemProgramFolder();
+}
+
+std::u16string UserFolder(UserFolderKind kind) {
+    if (Backend* b = CurrentBackend()) return b->UserFolder(kind);
+    return detail::SystemUserFolder(kind);
+}
+
+bool FolderWritable(std::u16string_view folder) { return detail::SystemFolderWritable(folder); }
+
+bool MakeUserFolder(std::u16string_view folder) { return detail::SystemMakeUserFolder(folder); }
+
+std::u16string SettingsFolder(std::u16string_view fileName) {
+    std::u16string program = ProgramFolder();
+    std::u16string beside = program;
+    beside += NativePathSeparator();
+    beside += fileName;
+    std::error_code ec;
+    // A settings file beside the program, even one it may not replace, stays
+    // the one in use.
+    if (std::filesystem::exists(std::filesystem::symlink_status(beside, ec)) ||
+        FolderWritable(program))
+        return program;
+    std::u16string user = UserFolder(UserFolderKind::Settings);
+    if (user.empty()) return program;
+    // Where it cannot be made, saving says so with the path.
+    MakeUserFolder(user);
+    return user;
 }
 
 void SetTodayOverride(std::optional<CivilDate> date) {
