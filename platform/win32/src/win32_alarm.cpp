@@ -60,7 +60,7 @@ bool WriteWhole(const std::wstring& path, std::string_view bytes) {
 }  // namespace
 
 std::u16string Win32Backend::OwnAlarmSoundFile() {
-    const std::u16string beside = ProgramFolder() + u"\\sounds\\yudetama-alarm.wav";
+    const std::u16string beside = platform::ProgramFolder() + u"\\sounds\\yudetama-alarm.wav";
     if (IsWave(ReadWhole(win32::W(beside)))) return beside;
 
     const auto bytes = EmbeddedResource(kResource);
