@@ -1,6 +1,5 @@
 #include "platform/system.h"
 
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -66,12 +65,9 @@ std::u16string SettingsFolder(std::u16string_view fileName) {
     std::u16string beside = program;
     beside += NativePathSeparator();
     beside += fileName;
-    std::error_code ec;
     // A settings file beside the program, even one it may not replace, stays
     // the one in use.
-    if (std::filesystem::exists(std::filesystem::symlink_status(beside, ec)) ||
-        FolderWritable(program))
-        return program;
+    if (detail::SystemEntryExists(beside) || FolderWritable(program)) return program;
     std::u16string user = UserFolder(UserFolderKind::Settings);
     if (user.empty()) return program;
     // Where it cannot be made, saving says so with the path.

@@ -70,6 +70,11 @@ bool SystemFolderWritable(std::u16string_view folder) {
     return true;
 }
 
+bool SystemEntryExists(std::u16string_view path) {
+    struct stat st {};
+    return lstat(Utf16ToUtf8(path).c_str(), &st) == 0;
+}
+
 bool SystemMakeUserFolder(std::u16string_view folder) {
     const std::string path = Utf16ToUtf8(folder);
     for (size_t cut = path.find('/', 1);; cut = path.find('/', cut + 1)) {

@@ -93,6 +93,10 @@ bool SystemFolderWritable(std::u16string_view folder) {
     return false;
 }
 
+bool SystemEntryExists(std::u16string_view path) {
+    return GetFileAttributesW(Wide(std::u16string(path))) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool SystemMakeUserFolder(std::u16string_view folder) {
     const std::u16string path(folder);
     // Past the root: "C:\", or "\\server\share\".
