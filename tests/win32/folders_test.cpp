@@ -2,6 +2,7 @@
 // the private Wine prefix: the user's known folders, the probe of a
 // program folder, and the alarm sound a first start takes.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +98,47 @@ TEST_F(FoldersTest, TheOwnAlarmIsWrittenIntoTheLocalDataFolderAndPlays) {
     fs::copy_file(written, program / L"sounds" / L"yudetama-alarm.wav");
     EXPECT_EQ(fs::path(OwnAlarmSoundFile()), program / L"sounds" / L"yudetama-alarm.wav");
     fs::remove_all(program);
+}
+
+// The .exe's own icon, as Explorer and the taskbar load it: a picture drawn
+// for each size with its alpha, not the 32 x 32 one scaled.
+TEST(ProgramIcon, TheExeCarriesEverySizeWithAlpha) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const auto exe = fs::path(self).parent_path().parent_path().parent_path() / L"timer" / L"app" /
+                     L"yudetama-timer.exe";
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << exe.string();
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        SCOPED_TRACE(size);
+        HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+        ASSERT_NE(group, nullptr);
+        auto* dir = static_cast<PBYTE>(LockResource(LoadResource(module, group)));
+        const int id = LookupIconIdFromDirectoryEx(dir, TRUE, size, size, LR_DEFAULTCOLOR);
+        HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON);
+        ASSERT_NE(image, nullptr);
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));
+        const DWORD length = SizeofResource(module, image);
+        ASSERT_GT(length, 40u);
+        if (size == 256) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG");
+            continue;
+        }
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes, sizeof header);
+        EXPECT_EQ(header.biWidth, size);
+        EXPECT_EQ(header.biHeight, 2 * size);
+        EXPECT_EQ(header.biBitCount, 32);
+        // Some pixels see-through, some opaque, some in between at the edge.
+        bool clear = false, opaque = false, partly = false;
+        const BYTE* pixels = bytes + sizeof header;
+        for (int i = 0; i < size * size; ++i) {
+            const BYTE a = pixels[4 * i + 3];
+            clear |= a == 0, opaque |= a == 255, partly |= a > 0 && a < 255;
+        }
+        EXPECT_TRUE(clear && opaque && partly);
+    }
+    FreeLibrary(module);
 }
 
 }  // namespace
