@@ -200,6 +200,7 @@ void QtBackend::Impl::ForgetScreenWatch() {
 }
 
 void QtBackend::Impl::PresentAll() {
+    if (!drawnTextChanged.empty()) TellScreenReaders();
     while (!unpresented.empty()) {
         qt::ImagePeer* peer = unpresented.back();
         unpresented.pop_back();
@@ -288,10 +289,15 @@ void QtBackend::Impl::CreateForm(Form& form) {
             if (QWidget* w = Widget(*box)) parent = w;
         if (b->widget->parentWidget() != parent) b->widget->setParent(parent);
     }
-    for (const auto& c : form.Controls())
+    for (const auto& c : form.Controls()) {
         if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
+        // Controls without a caption are named after their row.
+        if (c->Kind() == ControlKind::TextBox || c->Kind() == ControlKind::ComboBox ||
+            c->Kind() == ControlKind::VScrollBar)
+            Widget(*c)->setAccessibleName(ToQ(AccessibleName(*c)));
+    }
     SyncAll(form);
-    SetReadingTabOrder(form);
+    SetTabOrder(form);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -336,6 +342,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
         }
         case ControlKind::OptionButton: {
             auto* w = new qt::ModelRadioButton(client);
+            w->OnArrow([this, &c](int direction) { MoveInGroup(c, direction); });
             w->setAutoExclusive(false);
             w->setAutoFillBackground(true);
             QObject::connect(w, &QRadioButton::clicked, [this, &c] {
@@ -360,7 +367,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
                 });
             };
             if (box.MultiLine()) {
-                auto* w = new QPlainTextEdit(client);
+                auto* w = new qt::ModelTextEdit(client);
                 w->setTabChangesFocus(true);
                 w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
                                                                    : Qt::ScrollBarAlwaysOff);
@@ -394,7 +401,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::VScrollBar: {
-            auto* w = new QScrollBar(Qt::Vertical, client);
+            auto* w = new qt::ModelScrollBar(client);
             w->setTracking(false);
             w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
             QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
@@ -496,6 +503,15 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
 // ---------------------------------------------------------------------------
 
 void QtBackend::Impl::SyncAll(Form& form) {
+    // Once for the whole form, after every control has its place.
+    const bool nested = building;
+    building = true;
+    SyncAllControls(form);
+    building = nested;
+    RefreshKeyboard(form);
+}
+
+void QtBackend::Impl::SyncAllControls(Form& form) {
     ApplyWindowFlags(form);
     for (Property p : {Property::Caption, Property::Enabled, Property::Place}) ApplyForm(form, p);
     for (const auto& c : form.Controls())
@@ -530,6 +546,7 @@ void QtBackend::Impl::ApplyForm(Form& form, Property p) {
             break;
         case Property::Place:
             ApplyPlace(form);
+            RefreshKeyboard(form);
             break;
         case Property::BackColor:
         case Property::Font:
@@ -707,6 +724,19 @@ void QtBackend::Impl::SyncValue(Control& c) {
             static_cast<QRadioButton*>(b->widget)->setChecked(
                 static_cast<OptionButton&>(c).Value());
             break;
+        case ControlKind::TextBox: {
+            const bool locked = static_cast<TextBox&>(c).Locked();
+            if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+                line->setReadOnly(locked);
+            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+                edit->setReadOnly(locked);
+                // Still read with the keyboard: the arrows move and scroll.
+                if (locked)
+                    edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                  Qt::TextSelectableByKeyboard);
+            }
+            break;
+        }
         case ControlKind::VScrollBar: {
             auto& bar = static_cast<VScrollBar&>(c);
             auto* w = static_cast<QScrollBar*>(b->widget);
@@ -757,6 +787,8 @@ void QtBackend::Impl::SyncText(Control& c) {
 }
 
 void QtBackend::Impl::Apply(Control& c, Property p) {
+    // A countdown's second: nothing more than this unless a screen reader listens.
+    if (p == Property::DrawnText) return DrawnTextChanged(c);
     if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
     Binding* b = Find(c);
     if (!b) return;
@@ -813,9 +845,10 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             break;
         case Property::Enabled:
             w->setEnabled(c.Enabled());
+            RefreshKeyboard(c.Parent());
             break;
         case Property::Visible:
-            w->setVisible(c.Visible());
+            RefreshKeyboard(c.Parent());
             break;
         case Property::BackColor:
             ApplyColors(c);
@@ -834,12 +867,14 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
                 for (const auto& other : c.Parent().Controls())
                     if (other->Container() == &c) ApplyPlace(*other);
+            RefreshKeyboard(c.Parent());
             break;
         case Property::ToolTip:
             w->setToolTip(ToQ(c.ToolTipText()));
             break;
         case Property::Value:
             SyncValue(c);
+            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
             break;
         case Property::List:
             SyncList(c);
@@ -920,6 +955,7 @@ bool QtBackend::Impl::AnyTopmostShown() {
 QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {
     if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
     qt::InstallFontSubstitutes();
+    qt::InstallAccessibleFactory();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(qt::ToQFont(FontSpec{}));
     QMenuBar probe;

@@ -39,6 +39,20 @@ void FormWindow::closeEvent(QCloseEvent* e) {
     impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        impl_.Post(form_, [](Control& c) { UserInput::Enter(static_cast<Form&>(c)); });
+    } else if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        impl_.Post(form_, [](Control& c) { UserInput::Escape(static_cast<Form&>(c)); });
+    } else if (e->key() == Qt::Key_F4 && mods == Qt::AltModifier) {
+        // Where the window manager leaves Alt+F4 to the window.
+        impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
+    } else {
+        QWidget::keyPressEvent(e);
+    }
+}
+
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
@@ -124,6 +138,41 @@ void ModelButton::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+void ModelRadioButton::keyPressEvent(QKeyEvent* e) {
+    int direction = 0;
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left) direction = -1;
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right) direction = 1;
+    if (direction == 0 || !arrow_ || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QRadioButton::keyPressEvent(e);
+    arrow_(direction);
+}
+
+void ModelTextEdit::keyPressEvent(QKeyEvent* e) {
+    if (isReadOnly() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void ModelScrollBar::paintEvent(QPaintEvent* e) {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void ModelScrollBar::focusInEvent(QFocusEvent* e) {
+    QScrollBar::focusInEvent(e);
+    update();
+}
+
+void ModelScrollBar::focusOutEvent(QFocusEvent* e) {
+    QScrollBar::focusOutEvent(e);
+    update();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {

@@ -5,8 +5,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 
@@ -32,6 +34,8 @@ class FormWindow final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Enter, Esc and Alt+F4 that no control took.
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
   private:
@@ -49,6 +53,7 @@ class SurfaceWidget final : public QWidget {
   public:
     SurfaceWidget(QtBackend::Impl& impl, Control& owner, QWidget* parent);
     int Border() const;
+    Control& Owner() const { return owner_; }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -93,9 +98,37 @@ class ModelCheckBox final : public QCheckBox {
 class ModelRadioButton final : public QRadioButton {
   public:
     using QRadioButton::QRadioButton;
+    // The arrow keys go to the group's next (+1) or previous (-1) button.
+    void OnArrow(std::function<void(int)> move) { arrow_ = std::move(move); }
 
   protected:
     void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    std::function<void(int)> arrow_;
+};
+
+// A multi-line text box; read-only, it leaves Enter to the window's default
+// button.
+class ModelTextEdit final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A scroll bar with the focus shows it: a frame in the highlight colour
+// (the style draws none).
+class ModelScrollBar final : public QScrollBar {
+  public:
+    explicit ModelScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 };
 
 class LineWidget final : public QWidget {
