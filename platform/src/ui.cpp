@@ -1034,7 +1034,8 @@ bool NamesARow(const Control& c) {
 }  // namespace
 
 std::u16string AccessibleName(const Control& c) {
-    if (const std::u16string* caption = CaptionOf(c)) return WithoutMenuLetters(*caption);
+    if (const std::u16string* caption = CaptionOf(c); caption && !caption->empty())
+        return WithoutMenuLetters(*caption);
     const Control* lead = nullptr;  // the leftmost name of the row, left of c
     const Control* unit = nullptr;  // the nearest plain label right of c
     for (const auto& other : c.Parent().Controls()) {

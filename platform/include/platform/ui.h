@@ -693,7 +693,7 @@ std::vector<Control*> TabOrder(const Form& form);
 OptionButton* NextInGroup(const OptionButton& from, int direction);
 // The name a screen reader gives the control: its caption (without the
 // menu-letter marks), the form's caption for a form; for a control without a
-// caption, the caption of what starts its row (the label or option button at
+// caption (or with an empty one), the caption of what starts its row (the label or option button at
 // the left), followed, for a scroll bar, by the unit label to its right
 // ("お目覚めタイマー 時"); else the layout's label; else empty.
 std::u16string AccessibleName(const Control& c);

@@ -70,12 +70,24 @@ class SurfaceAccessible final : public QAccessibleWidget, public QAccessibleValu
     bool Meter() const { return Owner().Kind() == ControlKind::PictureBox && Figures().HasMeter(); }
 };
 
+// A form is a window named by its caption, minimised too (Qt would name a
+// minimised one after its icon text).
+class FormAccessible final : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(FormWindow* w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* w = qobject_cast<QWidget*>(object);
     if (!w) return nullptr;
     if (auto* option = dynamic_cast<ModelRadioButton*>(w)) return new OptionAccessible(option);
     if (auto* surface = dynamic_cast<SurfaceWidget*>(w)) return new SurfaceAccessible(surface);
-    if (dynamic_cast<FormWindow*>(w)) return new QAccessibleWidget(w, QAccessible::Window);
+    if (auto* form = dynamic_cast<FormWindow*>(w)) return new FormAccessible(form);
+    if (dynamic_cast<LineWidget*>(w)) return new QAccessibleWidget(w, QAccessible::Separator);
     return nullptr;
 }
 

@@ -820,10 +820,13 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
     switch (p) {
         case Property::Caption:
             switch (c.Kind()) {
-                case ControlKind::Label:
-                    static_cast<QLabel*>(w)->setText(
-                        qt::WithoutMnemonic(ToQ(static_cast<Label&>(c).Caption())));
+                case ControlKind::Label: {
+                    const std::u16string& caption = static_cast<Label&>(c).Caption();
+                    static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
+                    // Empty, Qt would name it after its frame.
+                    w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
                     break;
+                }
                 case ControlKind::CommandButton:
                 case ControlKind::CheckBox:
                 case ControlKind::OptionButton:
