@@ -322,7 +322,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::Frame: {
-            auto* w = new QGroupBox(client);
+            auto* w = new qt::ModelFrame(client);
             w->setAutoFillBackground(true);
             b.widget = w;
             break;
@@ -637,9 +637,18 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
         const int menu = form.HasMenuBar() ? menuBarHeight : 0;
         const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
         const int height = std::max(Py(form.Height()) - (in.Top - menu) - in.Bottom, menu + 1);
+        // A window centred though larger than the screen would overhang its
+        // top and left edges: its title bar stays on the screen, where it can
+        // still be moved.
+        int x = Px(form.Left()), y = Py(form.Top());
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            x = std::max(x, room.left());
+            y = std::max(y, room.top());
+        }
         w->Applying([&] {
             w->setFixedSize(width, height);
-            w->move(Px(form.Left()), Py(form.Top()));
+            w->move(x, y);
         });
         if (w->MenuBar()) w->MenuBar()->setGeometry(0, 0, width, menu);
         w->Client()->setGeometry(0, menu, width, height - menu);

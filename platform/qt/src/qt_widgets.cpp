@@ -98,8 +98,11 @@ void SurfaceWidget::paintEvent(QPaintEvent* e) {
     const auto& colored = static_cast<const ColoredControl&>(owner_);
     const int b = Border();
     ImagePeer* peer = impl_.PeerOf(owner_);
-    const QRect image = peer ? QRect(b, b, peer->Width(), peer->Height()) : QRect();
-    if (!image.contains(e->rect()))
+    // At a fractional scale the image's whole device pixels may fall short
+    // of the widget's last one.
+    const QSizeF shown = peer ? peer->Image().deviceIndependentSize() : QSizeF();
+    const QRectF image = peer ? QRectF(b, b, shown.width(), shown.height()) : QRectF();
+    if (!image.contains(QRectF(e->rect())))
         p.fillRect(e->rect(), ToQColor(ResolveColor(colored.BackColor())));
     if (peer) p.drawImage(QPoint(b, b), peer->Image());
     if (b > 0 && !rect().adjusted(b, b, -b, -b).contains(e->rect())) {
@@ -147,6 +150,33 @@ void ModelRadioButton::keyPressEvent(QKeyEvent* e) {
     if (direction == 0 || !arrow_ || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QRadioButton::keyPressEvent(e);
     arrow_(direction);
+}
+
+void ModelFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QString caption = title();
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2 - 1;  // with or without a caption, as there
+    const int w = width(), h = height();
+    // Etched: a shadow line with a highlight line inside and below it.
+    const QColor dark = pal.color(QPalette::Dark), light = pal.color(QPalette::Light);
+    p.fillRect(0, top, w - 1, 1, dark);
+    p.fillRect(0, top, 1, h - top - 1, dark);
+    p.fillRect(0, h - 2, w - 1, 1, dark);
+    p.fillRect(w - 2, top, 1, h - top - 1, dark);
+    p.fillRect(1, top + 1, w - 3, 1, light);
+    p.fillRect(1, top + 1, 1, h - top - 3, light);
+    p.fillRect(0, h - 1, w, 1, light);
+    p.fillRect(w - 1, top, 1, h - top, light);
+    if (caption.isEmpty()) return;
+    const int left = 8;
+    const QString shown = WithoutMnemonic(caption);
+    const QRect text(left, 0, std::min(fm.horizontalAdvance(shown), w - 2 * left), fm.height());
+    p.fillRect(text.adjusted(-1, 0, 1, 0), pal.color(QPalette::Window));
+    p.setFont(font());
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
 void ModelTextEdit::keyPressEvent(QKeyEvent* e) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,6 +108,17 @@ class ModelRadioButton final : public QRadioButton {
 
   private:
     std::function<void(int)> arrow_;
+};
+
+// A frame drawn as the window system draws one: an etched line whose top
+// runs through the middle of the caption, the caption set in a little from
+// the left edge on the frame's own colour, no shading inside.
+class ModelFrame final : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // A multi-line text box; read-only, it leaves Enter to the window's default
