@@ -230,3 +230,33 @@ TEST_F(KeyboardTest, PicturesReadAsTheirDrawnTextAndTheVersionWindowDrawsItsLine
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyboardTest, ASecondCopyMakesTheMainWindowFlashWithoutTakingTheFocus) {
+    std::vector<std::u16string> asked;
+    backend_->SetTrace(
+        [&](std::string_view event, std::u16string_view subject, std::u16string_view) {
+            if (event == "attention") asked.emplace_back(subject);
+        });
+    // Another window is in use, as while the timer watches.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    const std::u16string id = u"YtAttention-" + std::u16string(pid.begin(), pid.end());
+    const std::u16string message = id + u".Attention";
+    ASSERT_TRUE(AcquireSingleInstance(id));
+    // What a second copy does when it finds the claim taken.
+    PostMessageW(HWND_BROADCAST,
+                 RegisterWindowMessageW(std::wstring(message.begin(), message.end()).c_str()), 0,
+                 0);
+    EXPECT_TRUE(PumpUntil([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked, std::vector<std::u16string>{u"FrmMain"});
+    EXPECT_EQ(GetForegroundWindow(), other) << "it takes nothing from the window in use";
+    backend_->SetTrace({});
+    DestroyWindow(other);
+}
+
+}  // namespace

@@ -50,6 +50,8 @@ inline Color FromQColor(const QColor& c) {
 QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
+// Sets or clears the window's urgency hint (X11; nothing elsewhere).
+void SetUrgencyHint(QWidget& window, bool on);
 // Gives screen readers the roles, names and values of the layer's widgets
 // where Qt's own guess is wrong (once; qt_accessible.cpp).
 void InstallAccessibleFactory();

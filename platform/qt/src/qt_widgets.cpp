@@ -55,6 +55,7 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
 
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) SetUrgencyHint(*this, false);
     if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
     const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
                             : (windowState() & Qt::WindowMaximized) ? WinState::Maximized

@@ -973,6 +973,15 @@ void Win32Backend::Impl::SurfaceChanged(const Control& c, const RECT* imageRect)
 
 LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Binding* b = Find(form);
+    if (attentionMessage && msg == attentionMessage) {
+        // A second copy was started: the main window flashes until it is used.
+        if (IsFirstForm(hwnd) && GetForegroundWindow() != hwnd) {
+            FLASHWINFO flash{sizeof flash, hwnd, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+            FlashWindowEx(&flash);
+            Trace("attention", form, {});
+        }
+        return 0;
+    }
     switch (msg) {
         case WM_COMMAND:
             OnCommand(form, wp, lp);

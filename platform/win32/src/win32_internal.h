@@ -96,6 +96,8 @@ class Win32Backend::Impl {
     ExitRequest exitRequest;
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
+    // What a second copy broadcasts to the running one (0: no claim held).
+    UINT attentionMessage = 0;
     bool comTried = false, comStarted = false;
     void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
