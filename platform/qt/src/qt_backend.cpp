@@ -264,6 +264,7 @@ void QtBackend::Impl::SetWindowIcon() {
 
 FormWindow* QtBackend::Impl::DropForm(Form& form) {
     FormWindow* w = Window(form);
+    if (w) w->Orphan();
     for (const auto& c : form.Controls()) {
         byId.erase(c->Id());
         bindings.erase(c.get());

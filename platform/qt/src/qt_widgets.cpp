@@ -36,10 +36,12 @@ void FormWindow::Applying(const std::function<void()>& change) {
 void FormWindow::closeEvent(QCloseEvent* e) {
     // The layer decides (query-unload, no control box); it hides the window.
     e->ignore();
+    if (orphaned_) return;
     impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {
+    if (orphaned_) return QWidget::keyPressEvent(e);
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         impl_.Post(form_, [](Control& c) { UserInput::Enter(static_cast<Form&>(c)); });
@@ -55,6 +57,7 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
 
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (orphaned_) return;
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) SetUrgencyHint(*this, false);
     if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
     const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
@@ -75,7 +78,7 @@ void FormWindow::paintEvent(QPaintEvent* e) {
 }
 
 void FormWindow::Painted() {
-    if (everShown_) return;
+    if (everShown_ || orphaned_) return;
     everShown_ = true;
     impl_.Trace("shown", form_, {});
 }

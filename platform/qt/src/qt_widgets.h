@@ -31,6 +31,9 @@ class FormWindow final : public QWidget {
     void Applying(const std::function<void()>& change);
     // The window reached the screen (its frame or its client area painted).
     void Painted();
+    // The form let go of the window, which waits to be deleted: it may
+    // outlive the form, so it no longer speaks of it.
+    void Orphan() { orphaned_ = true; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -46,6 +49,7 @@ class FormWindow final : public QWidget {
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;
     bool everShown_ = false;
+    bool orphaned_ = false;
 };
 
 // The inside of a form or picture box: its backing image, and for a picture
