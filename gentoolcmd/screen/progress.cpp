@@ -22,6 +22,7 @@ void ProgressBar(platform::Control& Pic, int32_t MaxValue, int32_t Value,
         s.Cls();
         s.SetAutoRedraw(true);
         s.SetScaleWidth(MaxValue);  // 0 is refused by the surface
+        s.SetMeter(Value, MaxValue);
         std::u16string text = ShowMsg;
         if (text.empty()) {
             const double percent = std::floor(static_cast<double>(Value) / MaxValue * 100.0);

@@ -135,6 +135,8 @@ struct Parser {
             e.Picture = text();
         } else if (key == "icon") {
             e.Icon = text();
+        } else if (key == "label") {
+            e.AccessibleName = text();
         } else if (key == "item") {
             e.Items.push_back(text());
         } else if (key == "enabled") {
@@ -157,6 +159,10 @@ struct Parser {
             e.MinButton = Flag(one());
         } else if (key == "maxbutton") {
             e.MaxButton = Flag(one());
+        } else if (key == "default") {
+            e.Default = Flag(one());
+        } else if (key == "cancel") {
+            e.Cancel = Flag(one());
         } else if (key == "value") {
             e.Value = Integer(one());
         } else if (key == "min") {

@@ -65,9 +65,31 @@ SurfacePeer& Surface::BackingImage() {
 
 void Surface::SetAutoRedraw(bool on) { autoRedraw_ = on; }
 
+namespace {
+
+// Screen readers hear of the change; the backend decides whether any listens.
+void TellDrawnText(ColoredControl& owner) {
+    if (Backend* b = CurrentBackend()) b->ControlChanged(owner, Property::DrawnText);
+}
+
+}  // namespace
+
 void Surface::Cls() {
     BackingImage().Clear(ResolveColor(owner_.BackColor()));
     currentX_ = currentY_ = 0;
+    lastPrinted_.clear();
+    if (!drawnText_.empty()) {
+        drawnText_.clear();
+        TellDrawnText(owner_);
+    }
+}
+
+void Surface::SetMeter(int32_t value, int32_t maximum) {
+    const bool changed = !hasMeter_ || value != meterValue_ || maximum != meterMaximum_;
+    hasMeter_ = true;
+    meterValue_ = value;
+    meterMaximum_ = maximum;
+    if (changed) TellDrawnText(owner_);
 }
 
 double Surface::ScaleWidth() const {
@@ -110,6 +132,11 @@ void Surface::Print(std::u16string_view text) {
               ResolveColor(owner_.ForeColor()));
     currentY_ += TextHeight(text);
     currentX_ = 0;
+    if (text.empty() || text == lastPrinted_) return;
+    lastPrinted_.assign(text);
+    if (!drawnText_.empty()) drawnText_ += u' ';
+    drawnText_ += text;
+    TellDrawnText(owner_);
 }
 
 void Surface::DrawLine(double x1, double y1, double x2, double y2, Color color) {
@@ -156,6 +183,10 @@ void Surface::ResetSurface() {
     scaleWidth_ = 0;
     currentX_ = currentY_ = 0;
     drawMode_ = draw_mode::CopyPen;
+    hasMeter_ = false;
+    meterValue_ = meterMaximum_ = 0;
+    lastPrinted_.clear();
+    drawnText_.clear();
     if (peer_ && CurrentBackend() && peerGeneration_ == detail::BackendGeneration()) Cls();
 }
 

@@ -50,6 +50,7 @@ std::u16string RefusalReason(const Control& c) {
         if (!p->Enabled()) return p->FullName() + u" is disabled";
         if (!p->Visible()) return p->FullName() + u" is hidden";
     }
+    if (!c.InView()) return c.FullName() + u" lies outside the window";
     return {};
 }
 
@@ -156,12 +157,38 @@ void Control::Move(double left, double top, double width, double height) {
 
 bool Control::AcceptsInput() const { return RefusalReason(*this).empty(); }
 
+bool Control::InView() const {
+    if (kind_ == ControlKind::Form || kind_ == ControlKind::Menu || !CurrentBackend()) return true;
+    // The box in each container's coordinates in turn, clipped by each; a
+    // line's box may have no width or height, so edges count as inside.
+    double left = left_, top = top_, right = left_ + width_, bottom = top_ + height_;
+    for (const Control* box = container_; box; box = box->Container()) {
+        const bool isForm = box->Kind() == ControlKind::Form;
+        const double w = isForm ? static_cast<const Form*>(box)->ClientWidth() : box->Width();
+        const double h = isForm ? static_cast<const Form*>(box)->ClientHeight() : box->Height();
+        left = std::max(left, 0.0);
+        top = std::max(top, 0.0);
+        right = std::min(right, w);
+        bottom = std::min(bottom, h);
+        if (left > right || top > bottom || (left == right && width_ > 0) ||
+            (top == bottom && height_ > 0))
+            return false;
+        if (isForm) break;
+        left += box->Left();
+        right += box->Left();
+        top += box->Top();
+        bottom += box->Top();
+    }
+    return true;
+}
+
 void Control::ApplyDesign(const LayoutEntry& e) {
     caption_ = e.Caption.value_or(u"");
     enabled_ = e.Enabled.value_or(true);
     visible_ = e.Visible.value_or(true);
     tag_ = e.Tag.value_or(u"");
     toolTip_ = e.ToolTip.value_or(u"");
+    label_ = e.AccessibleName.value_or(u"");
     const Place p = e.Placement.value_or(Place{});
     left_ = p.Left;
     top_ = p.Top;
@@ -227,6 +254,12 @@ void Label::ApplyDesign(const LayoutEntry& e) {
 
 CommandButton::CommandButton(Form* form, const LayoutEntry* entry)
     : CaptionControl(ControlKind::CommandButton, form, entry) {}
+
+void CommandButton::ApplyDesign(const LayoutEntry& e) {
+    CaptionControl::ApplyDesign(e);
+    default_ = e.Default.value_or(false);
+    cancel_ = e.Cancel.value_or(false);
+}
 
 Frame::Frame(Form* form, const LayoutEntry* entry)
     : CaptionControl(ControlKind::Frame, form, entry) {}
@@ -906,6 +939,146 @@ Control* FindControl(std::u16string_view path) {
 Form* ModalForm() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
 // ---------------------------------------------------------------------------
+// Keyboard and screen readers
+// ---------------------------------------------------------------------------
+
+bool TakesFocus(const Control& c) {
+    switch (c.Kind()) {
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::TextBox:
+        case ControlKind::VScrollBar:
+        case ControlKind::ComboBox:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// The option buttons of a container, in layout order.
+std::vector<OptionButton*> GroupOf(const OptionButton& member) {
+    std::vector<OptionButton*> out;
+    for (const auto& c : member.Parent().Controls())
+        if (c->Kind() == ControlKind::OptionButton && c->Container() == member.Container())
+            out.push_back(static_cast<OptionButton*>(c.get()));
+    return out;
+}
+
+// Within its form: it and its containers enabled and shown, and inside the
+// window. (Whether the form itself takes input now is the window's matter.)
+bool ReachableInForm(const Control& c) {
+    for (const Control* p = &c; p && p->Kind() != ControlKind::Form; p = p->Container())
+        if (!p->Enabled() || !p->Visible()) return false;
+    return c.InView();
+}
+
+}  // namespace
+
+bool IsTabStop(const Control& c) {
+    if (!TakesFocus(c) || !ReachableInForm(c)) return false;
+    if (c.Kind() != ControlKind::OptionButton) return true;
+    const OptionButton* first = nullptr;
+    for (const OptionButton* o : GroupOf(static_cast<const OptionButton&>(c))) {
+        if (!ReachableInForm(*o)) continue;
+        if (o->Value()) return o == &c;
+        if (!first) first = o;
+    }
+    return first == &c;
+}
+
+std::vector<Control*> TabOrder(const Form& form) {
+    std::vector<Control*> out;
+    for (const auto& c : form.Controls())
+        if (IsTabStop(*c)) out.push_back(c.get());
+    return out;
+}
+
+OptionButton* NextInGroup(const OptionButton& from, int direction) {
+    const std::vector<OptionButton*> group = GroupOf(from);
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t at = std::find(group.begin(), group.end(), &from) - group.begin();
+    for (std::ptrdiff_t step = 1; step < n; ++step) {
+        OptionButton* o =
+            group[static_cast<size_t>(((at + (direction < 0 ? -step : step)) % n + n) % n)];
+        if (o->AcceptsInput()) return o;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::u16string WithoutMenuLetters(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+const std::u16string* CaptionOf(const Control& c) {
+    switch (c.Kind()) {
+        case ControlKind::Label:
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::Frame:
+        case ControlKind::Form:
+            return &static_cast<const CaptionControl&>(c).Caption();
+        case ControlKind::Menu:
+            return &static_cast<const Menu&>(c).Caption();
+        default:
+            return nullptr;
+    }
+}
+
+// Another control of the same container whose middle lies within the
+// control's height, or the other way round: the two share a row.
+bool SameRow(const Control& a, const Control& b) {
+    if (&a == &b || a.Container() != b.Container() || !a.Visible() || !b.Visible()) return false;
+    auto within = [](const Control& x, const Control& y) {
+        const double middle = x.Top() + x.Height() / 2;
+        return middle >= y.Top() && middle <= y.Top() + y.Height();
+    };
+    return within(a, b) || within(b, a);
+}
+
+// A caption that names a row: a plain label (a bordered one shows a value),
+// an option button or a check box.
+bool NamesARow(const Control& c) {
+    if (c.Kind() == ControlKind::Label) return static_cast<const Label&>(c).BorderStyle() == 0;
+    return c.Kind() == ControlKind::OptionButton || c.Kind() == ControlKind::CheckBox;
+}
+
+}  // namespace
+
+std::u16string AccessibleName(const Control& c) {
+    if (const std::u16string* caption = CaptionOf(c); caption && !caption->empty())
+        return WithoutMenuLetters(*caption);
+    const Control* lead = nullptr;  // the leftmost name of the row, left of c
+    const Control* unit = nullptr;  // the nearest plain label right of c
+    for (const auto& other : c.Parent().Controls()) {
+        const Control& o = *other;
+        if (!NamesARow(o) || !SameRow(c, o)) continue;
+        if (o.Left() + o.Width() <= c.Left() + c.Width() / 2) {
+            if (!lead || o.Left() < lead->Left()) lead = &o;
+        } else if (o.Kind() == ControlKind::Label && o.Left() >= c.Left() + c.Width() / 2) {
+            if (!unit || o.Left() < unit->Left()) unit = &o;
+        }
+    }
+    std::u16string name;
+    if (lead) name = WithoutMenuLetters(*CaptionOf(*lead));
+    if (unit && c.Kind() == ControlKind::VScrollBar) {
+        if (!name.empty()) name += u' ';
+        name += WithoutMenuLetters(*CaptionOf(*unit));
+    }
+    return name.empty() ? c.DesignLabel() : name;
+}
+
+// ---------------------------------------------------------------------------
 // The user's actions
 // ---------------------------------------------------------------------------
 
@@ -994,8 +1167,32 @@ bool UserInput::SetWindowState(Form& form, WinState state) {
     return true;
 }
 
+namespace {
+
+CommandButton* ButtonOf(Form& form, bool cancel) {
+    for (const auto& c : form.Controls())
+        if (c->Kind() == ControlKind::CommandButton) {
+            auto& b = static_cast<CommandButton&>(*c);
+            if (cancel ? b.Cancel() : b.Default()) return &b;
+        }
+    return nullptr;
+}
+
+bool PressButtonOf(Form& form, bool cancel) {
+    CommandButton* b = ButtonOf(form, cancel);
+    if (!b) return Refuse(form, cancel ? u"the window has no cancel button" : u"no default button");
+    return UserInput::Click(*b);
+}
+
+}  // namespace
+
+bool UserInput::Enter(Form& form) { return PressButtonOf(form, false); }
+bool UserInput::Escape(Form& form) { return PressButtonOf(form, true); }
+
 bool UserInput::Close(Form& form) {
     if (!form.Loaded() || !form.Visible()) return Refuse(form, u"the window is not shown");
+    if ((!form.ControlBox() || form.BorderStyle() == 0) && ButtonOf(form, true))
+        return PressButtonOf(form, true);
     if (!form.ControlBox() || form.BorderStyle() == 0)
         return Refuse(form, u"the window has no close command");
     if (!form.CloseCommandEnabled()) return Refuse(form, u"the close command is greyed");

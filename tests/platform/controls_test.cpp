@@ -239,5 +239,124 @@ TEST(FormLife, StartUpPositionCentresOnEachLoad) {
     EXPECT_EQ(f.Left(), 0);
 }
 
+// The keyboard's model: what lies outside the window, the tab stops and an
+// option group's one stop, and where the arrow keys go.
+TEST(Keyboard, TabStopsAreWhatInputReachesInsideTheWindowOneAGroup) {
+    headless::Session s;
+    Form f(
+        ParseLayout("form K place=0,0,3000,2000 border=0\n"
+                    "textbox T place=0,0,1000,300\n"
+                    "frame G place=0,300,3000,900\n"
+                    "option O(0) in=G place=100,100,1000,255\n"
+                    "option O(1) in=G place=100,400,1000,255 value=1\n"
+                    "option O(2) in=G place=100,700,1000,255\n"
+                    "label L place=0,1300,500,255 caption=\"x\"\n"
+                    "button Edge place=0,1900,500,495\n"
+                    "frame Below place=0,2100,3000,500\n"
+                    "button Hidden in=Below place=0,100,500,300\n",
+                    "t"));
+    f.Show();
+    auto names = [&] {
+        std::vector<std::u16string> out;
+        for (Control* c : TabOrder(f)) out.push_back(c->FullName());
+        return out;
+    };
+    const auto o = f.Array<OptionButton>(u"O");
+    // Partly inside the window is inside; wholly below its edge is not.
+    EXPECT_TRUE(f.Find(u"Edge").InView());
+    EXPECT_FALSE(f.Find(u"Below").InView());
+    EXPECT_FALSE(f.Find(u"Hidden").InView()) << "nor what its container holds";
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"T", u"O(1)", u"Edge"}));
+    EXPECT_FALSE(s.Perform(Action::Click(u"K.Hidden")));
+    EXPECT_EQ(s.RefusedInputs().back().Reason, u"Hidden lies outside the window");
+
+    o(1).SetValue(false);  // none selected: the first that input reaches
+    o(0).SetEnabled(false);
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"T", u"O(1)", u"Edge"}));
+    EXPECT_EQ(NextInGroup(o(1), 1), &o(2));
+    EXPECT_EQ(NextInGroup(o(2), 1), &o(1)) << "round the end, past the greyed one";
+    EXPECT_EQ(NextInGroup(o(1), -1), &o(2));
+    o(2).SetVisible(false);
+    EXPECT_EQ(NextInGroup(o(1), 1), nullptr) << "no other";
+
+    f.SetHeight(3000);  // the window grows over them
+    EXPECT_TRUE(f.Find(u"Hidden").InView());
+    EXPECT_EQ(names().back(), u"Hidden");
+}
+
+TEST(Keyboard, ScreenReaderNamesComeFromCaptionsRowsAndTheLayout) {
+    headless::Session s;
+    Form f(
+        ParseLayout("form N caption=\"&窓\" place=0,0,6000,3000\n"
+                    "label Label(0) caption=\"おなまえ\" place=120,165,855,255\n"
+                    "textbox Txt place=1080,120,2895,300\n"
+                    "frame Fr caption=\"設定\" place=0,480,6000,1500\n"
+                    "option Opt in=Fr caption=\"お目&覚め\" place=240,360,1695,255\n"
+                    "label Value in=Fr caption=\"23\" place=2040,300,375,300 border=1\n"
+                    "vscroll Hour in=Fr place=2400,300,255,300\n"
+                    "label Unit in=Fr caption=\"時\" place=2700,345,255,255\n"
+                    "vscroll Minute in=Fr place=3360,300,255,300\n"
+                    "label Unit2 in=Fr caption=\"分\" place=3660,345,255,255\n"
+                    "textbox History place=240,2000,5000,900 multiline=1 label=\"開発履歴\"\n"
+                    "label Empty place=4000,120,500,255\n",
+                    "t"));
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"", u"窓"},
+        {u"Txt", u"おなまえ"},
+        {u"Opt", u"お目覚め"},
+        {u"Hour", u"お目覚め 時"},
+        {u"Minute", u"お目覚め 分"},
+        {u"Value", u"23"},
+        {u"History", u"開発履歴"},
+        {u"Empty", u"おなまえ"},
+    };
+    for (const auto& [control, name] : cases) {
+        const Control& c = control.empty() ? static_cast<Control&>(f) : f.Find(control);
+        EXPECT_EQ(AccessibleName(c), name) << std::string(control.begin(), control.end());
+    }
+}
+
+TEST(Keyboard, EnterEscAndTheCloseCommandPressTheirButtons) {
+    headless::Session s;
+    Form f(
+        ParseLayout("form D controlbox=0 border=1\n"
+                    "button Ok default=1\n"
+                    "button Shut cancel=1\n",
+                    "t"));
+    Form bare(ParseLayout("form B\n", "t"));
+    std::vector<std::string> pressed;
+    f.Get<CommandButton>(u"Ok").OnClick([&] { pressed.push_back("ok"); });
+    f.Get<CommandButton>(u"Shut").OnClick([&] { pressed.push_back("cancel"); });
+    f.Show();
+    bare.Show();
+    EXPECT_TRUE(UserInput::Enter(f));
+    EXPECT_TRUE(UserInput::Escape(f));
+    EXPECT_TRUE(s.Perform(Action::Close(u"D"))) << "no control box: the cancel button";
+    EXPECT_EQ(pressed, (std::vector<std::string>{"ok", "cancel", "cancel"}));
+    EXPECT_TRUE(f.Loaded()) << "its handler decides";
+    EXPECT_FALSE(UserInput::Enter(bare));
+    EXPECT_FALSE(UserInput::Escape(bare));
+    f.Get<CommandButton>(u"Shut").SetEnabled(false);
+    EXPECT_FALSE(UserInput::Escape(f));
+}
+
+TEST(Keyboard, APictureKeepsTheTextDrawnInItOnceAndItsMeter) {
+    headless::Session s;
+    Form f(ParseLayout("form P place=0,0,3000,3000\npicture Pic place=0,0,2000,600\n", "t"));
+    auto& pic = f.Get<PictureBox>(u"Pic");
+    pic.Print(u"YudetamaTimer");
+    pic.Print(u"YudetamaTimer");  // a 3-D copy
+    pic.Print(u"1.20");
+    EXPECT_EQ(pic.DrawnText(), u"YudetamaTimer 1.20");
+    pic.Cls();
+    EXPECT_EQ(pic.DrawnText(), u"");
+    EXPECT_FALSE(pic.HasMeter());
+    pic.SetMeter(30, 180);
+    pic.Cls();
+    EXPECT_TRUE(pic.HasMeter()) << "a progress bar stays one";
+    EXPECT_EQ(pic.MeterValue(), 30);
+    EXPECT_EQ(pic.MeterMaximum(), 180);
+}
+
 }  // namespace
 }  // namespace platform

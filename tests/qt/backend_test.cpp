@@ -114,6 +114,17 @@ TEST_F(BackendTest, WindowAndControlsTakeTheirPlacesAndLooks) {
               QStringLiteral("Windows終了"));
 }
 
+TEST_F(BackendTest, AWindowCentredThoughLargerThanTheScreenKeepsItsTitleBarOnIt) {
+    Probe f;
+    f.Show();
+    // As centring leaves a window taller and wider than the screen.
+    f.Move(-1500, -3000, f.Width(), f.Height());
+    EXPECT_EQ(f.Top(), -3000) << "the model keeps its place";
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(Native(f)->x(), room.left());
+    EXPECT_GE(Native(f)->y(), room.top());
+}
+
 TEST_F(BackendTest, JapaneseFontsResolveToAProportionalGothic) {
     const QFont font = qt::ToQFont(FontSpec{u"ＭＳ Ｐゴシック", 9});
     const QRawFont raw = QRawFont::fromFont(font);

@@ -1,6 +1,7 @@
 #include "qt_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 namespace qt_test {
@@ -42,6 +43,14 @@ void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs) {
         }
     });
     poll->start(10);
+}
+
+bool AbstractNameHeld(const QString& name) {
+    QFile table("/proc/net/unix");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.endsWith(" @" + name.toUtf8())) return true;
+    return false;
 }
 
 int InkPixels(const QImage& image, const QRect& rect, QRgb background) {

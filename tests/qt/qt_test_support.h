@@ -36,6 +36,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // with it; the dialog must then be closed by `answer`.
 void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
 
+// Whether some process holds this abstract socket name (the program's claim
+// to be the one running).
+bool AbstractNameHeld(const QString& name);
+
 // Pixels of `image` inside `rect` that differ from `background`.
 int InkPixels(const QImage& image, const QRect& rect, QRgb background);
 

@@ -159,20 +159,11 @@ TEST_F(TimerProgramTest, OwnAlarmSoundIsAFileBesideTheProgramOrInTheUsersData) {
 }
 
 #ifdef YT_PROGRAM
-// Whether some process holds this abstract socket name.
-bool AbstractNameHeld(const QString& name) {
-    QFile table("/proc/net/unix");
-    if (!table.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : table.readAll().split('\n'))
-        if (line.endsWith(" @" + name.toUtf8())) return true;
-    return false;
-}
-
 // Two copies of the user's program on one machine: the second ends at once,
 // whatever each one's environment says of its runtime folder.
 TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     const QString claim = QStringLiteral("YudetamaTimer-%1").arg(getuid());
-    if (AbstractNameHeld(claim)) GTEST_SKIP() << "the timer runs on this machine already";
+    if (qt_test::AbstractNameHeld(claim)) GTEST_SKIP() << "the timer runs on this machine already";
     const QString runtime = QDir(qt_test::RunFolder()).filePath("second-copy");
     for (const QString& dir : {runtime + "/a", runtime + "/b"}) {
         QDir().mkpath(dir);
@@ -196,7 +187,7 @@ TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
         }
         first.start(YT_PROGRAM, {});
         ASSERT_TRUE(first.waitForStarted(5000));
-        ASSERT_TRUE(qt_test::PumpUntil([&] { return AbstractNameHeld(claim); }, 15000));
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return qt_test::AbstractNameHeld(claim); }, 15000));
         second.start(YT_PROGRAM, {});
         EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -204,7 +195,7 @@ TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
         EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
         first.kill();  // by its pid
         first.waitForFinished(5000);
-        EXPECT_TRUE(qt_test::PumpUntil([&] { return !AbstractNameHeld(claim); }, 5000))
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return !qt_test::AbstractNameHeld(claim); }, 5000))
             << "the claim ends with its holder";
     }
 }

@@ -1,5 +1,8 @@
 // The timer's own windows on the Qt backend as a user meets them: opened
 // again, closed through the frame, and what the window manager is told.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -160,6 +164,47 @@ TEST_F(WindowsTest, WindowManagerOffersOnlyWhatEachWindowHas) {
     });
     frm.MnuVersion_Click();
     EXPECT_EQ(framed(about), std::set<std::string>{"MOVE"});
+}
+
+// A second copy asks the running one through its claim and ends; the
+// running copy's window asks for attention, without being raised or
+// restored (a restore would suspend its watch).
+TEST_F(WindowsTest, ASecondCopyMakesTheRunningWindowAskForAttention) {
+    NEEDS_WINDOW_MANAGER("any");
+    timer::FrmMain frm;
+    frm.Show();
+    // Another window has the focus and covers it (a manager marks no window
+    // that is in full view), as while the timer watches.
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return Native(frm)->isVisible(); }));
+    QWidget other;
+    other.setGeometry(Native(frm)->frameGeometry().adjusted(-20, -20, 20, 20));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(AcquireSingleInstance(u"YtAttention"));
+    // What the second copy does: it finds the claim held, by connecting.
+    const std::string name =
+        "YtAttention-" + std::to_string(getuid()) +
+        (getenv("YT_QT_TEST_CLAIM_SUFFIX") ? getenv("YT_QT_TEST_CLAIM_SUFFIX") : "");
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, name.data(), std::min(name.size(), sizeof a.sun_path - 2));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&a),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+              0);
+    close(fd);
+    auto urgent = [&] {
+        const auto hints = Property(static_cast<xcb_window_t>(Native(frm)->winId()), "WM_HINTS");
+        return !hints.empty() && (hints[0] & (1u << 8));
+    };
+    EXPECT_TRUE(qt_test::PumpUntil(urgent)) << "the window asks for attention: the urgency hint";
+    EXPECT_TRUE(other.isActiveWindow()) << "and takes nothing from the one in use";
+    EXPECT_EQ(frm.WindowState(), WinState::Normal);
+    Native(frm)->activateWindow();
+    EXPECT_TRUE(qt_test::PumpUntil([&] { return !urgent(); }))
+        << "once used again, it is not urgent";
 }
 
 // Where a manager offers a close box anyway (openbox ignores the hints), a

@@ -940,6 +940,7 @@ TEST(MainWindowGap, TheComputerIsKeptAwakeWhileSomethingIsTimed) {
         Saved setup;
         setup.Start = 0;
         SetUpRig r(setup, u"12:00:00");
+        r.s.At(u"12:00:01", Action::Click(u"FrmMain.CmdOmake"));  // the panel shows
         r.s.At(u"12:00:01", Action::Click(u"FrmMain.CmdGo"));
         r.s.At(u"12:10:00", Action::Click(u"FrmMain.CmdGo"));
         r.s.At(u"12:11:00", Action::Click(u"FrmMain.CmdGo"));

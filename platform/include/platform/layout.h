@@ -20,10 +20,14 @@
 //   place           left,top,width,height in twips
 //   points          x1,y1,x2,y2 of a line
 //   tooltip, tag, picture, icon (a form's; files under resources/)
+//   label           what a screen reader calls a control that has no caption
+//                   and no label beside it
 //   enabled, visible, value, min, max, smallchange, largechange, listindex,
 //   border (0 none, 1 single; a form's 0..5), align (left, right, center),
 //   multiline, locked, scrollbars, stretch, autoredraw, checked,
-//   controlbox, minbutton, maxbutton, windowstate   numbers (0/1 for yes/no)
+//   controlbox, minbutton, maxbutton, windowstate, default, cancel
+//                   numbers (0/1 for yes/no); default and cancel make a button
+//                   the one Enter and Esc press
 //   startup         manual, owner, screen (where a form first shows)
 //   backcolor, forecolor, bordercolor   &H80000005 or &HBBGGRR or decimal
 //   font            "name",size[,bold][,italic]
@@ -64,9 +68,9 @@ struct LayoutEntry {
     std::optional<std::u16string> Caption;
     std::optional<Place> Placement;
     std::optional<Points> LinePoints;
-    std::optional<std::u16string> ToolTip, Tag, Picture, Icon;
+    std::optional<std::u16string> ToolTip, Tag, Picture, Icon, AccessibleName;
     std::optional<bool> Enabled, Visible, MultiLine, Locked, Stretch, AutoRedraw, Checked;
-    std::optional<bool> ControlBox, MinButton, MaxButton;
+    std::optional<bool> ControlBox, MinButton, MaxButton, Default, Cancel;
     std::optional<int32_t> Value, Min, Max, SmallChange, LargeChange, ListIndex;
     std::optional<int32_t> BorderStyle, ScrollBars, WindowState, StartUpPosition;
     std::optional<TextAlign> Alignment;

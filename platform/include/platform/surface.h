@@ -78,6 +78,17 @@ class Surface {
     // backends and tests that look at its pixels.
     SurfacePeer& BackingImage();
 
+    // The texts printed since the last clear, in order, a text printed again
+    // at once (a 3-D copy) counted once, joined by a space: what a screen
+    // reader reads for the drawing.
+    const std::u16string& DrawnText() const { return drawnText_; }
+    // A progress bar drawn on the surface tells its figures here (after its
+    // clear); a surface that showed one stays a progress bar.
+    void SetMeter(int32_t value, int32_t maximum);
+    bool HasMeter() const { return hasMeter_; }
+    int32_t MeterValue() const { return meterValue_; }
+    int32_t MeterMaximum() const { return meterMaximum_; }
+
   protected:
     explicit Surface(ColoredControl& owner);
     ~Surface();
@@ -100,6 +111,10 @@ class Surface {
     std::unique_ptr<SurfacePeer> peer_;
     uint64_t peerGeneration_ = 0;
     int peerWidth_ = -1, peerHeight_ = -1;
+    std::u16string drawnText_;
+    std::u16string lastPrinted_;
+    bool hasMeter_ = false;
+    int32_t meterValue_ = 0, meterMaximum_ = 0;
 };
 
 }  // namespace platform

@@ -132,6 +132,7 @@ enum class Property {
     Selection,
     Icon,          // a form's icon
     CloseCommand,  // a form's close command was greyed
+    DrawnText,     // what a form or picture box shows as text (Surface::DrawnText)
 };
 
 class Control {
@@ -181,9 +182,16 @@ class Control {
     void OnClick(std::function<void()> handler) { click_ = std::move(handler); }
 
     // True when a user's input can reach the control: it, its containers and
-    // its form are enabled and visible, and no modal window of another form is
-    // open.
+    // its form are enabled and visible, it lies at least partly inside the
+    // window, and no modal window of another form is open.
     bool AcceptsInput() const;
+    // True when some of the control lies inside its form's client area and
+    // inside each container's box. What lies beyond the window's edge (the
+    // noodle panel at the compact height) is not seen and takes no input.
+    bool InView() const;
+    // What a screen reader calls the control when it has no caption of its
+    // own and no label beside it (the layout's `label`).
+    const std::u16string& DesignLabel() const { return label_; }
 
   protected:
     Control(ControlKind kind, Form* form, const LayoutEntry* entry);
@@ -209,6 +217,7 @@ class Control {
     bool visible_ = true;
     std::u16string tag_;
     std::u16string toolTip_;
+    std::u16string label_;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::function<void()> click_;
 };
@@ -267,6 +276,16 @@ class Label : public CaptionControl {
 class CommandButton : public CaptionControl {
   public:
     CommandButton(Form* form, const LayoutEntry* entry);
+    // Enter anywhere in the form presses the default button (but a focused
+    // button presses itself); Esc presses the cancel button.
+    bool Default() const { return default_; }
+    bool Cancel() const { return cancel_; }
+
+  protected:
+    void ApplyDesign(const LayoutEntry& entry) override;
+
+  private:
+    bool default_ = false, cancel_ = false;
 };
 
 class Frame : public CaptionControl {
@@ -667,6 +686,30 @@ Control* FindControl(std::u16string_view path);
 Form* ModalForm();
 
 // ---------------------------------------------------------------------------
+// The keyboard's way through a form, and what screen readers call things.
+// ---------------------------------------------------------------------------
+
+// Whether the kind of control can take the keyboard's focus at all.
+bool TakesFocus(const Control& c);
+// Whether Tab stops at the control now: a kind that takes the focus, which
+// input can reach (enabled, shown, inside the window). Option buttons that
+// share a container are one stop: the selected one, or the first that input
+// can reach while none is selected.
+bool IsTabStop(const Control& c);
+// The form's tab stops in the order Tab visits them: the layout's order.
+std::vector<Control*> TabOrder(const Form& form);
+// Where the arrow keys go from an option button (+1 down or right, -1 up or
+// left): the next one of its group that input can reach, round the ends;
+// null when there is no other.
+OptionButton* NextInGroup(const OptionButton& from, int direction);
+// The name a screen reader gives the control: its caption (without the
+// menu-letter marks), the form's caption for a form; for a control without a
+// caption (or with an empty one), the caption of what starts its row (the label or option button at
+// the left), followed, for a scroll bar, by the unit label to its right
+// ("お目覚めタイマー 時"); else the layout's label; else empty.
+std::u16string AccessibleName(const Control& c);
+
+// ---------------------------------------------------------------------------
 // The user's actions, for backends (and the scripted user): each checks that
 // the input can reach the control (refusing it otherwise, returning false) and
 // then runs the handlers as the window system does.
@@ -690,8 +733,14 @@ class UserInput {
     // The frame's minimise / restore / maximise (refused while another form is
     // modal or the form is not visible).
     static bool SetWindowState(Form& form, WinState state);
-    // The frame's close command (refused when the form has no control box).
+    // The frame's close command. A form without a control box presses its
+    // cancel button instead (as the window manager's close and Alt+F4 ask);
+    // without either it is refused.
     static bool Close(Form& form);
+    // Enter and Esc on a form: its default or cancel button's click (refused
+    // when it has none, or the button takes no input).
+    static bool Enter(Form& form);
+    static bool Escape(Form& form);
 };
 
 }  // namespace platform

@@ -200,6 +200,7 @@ void QtBackend::Impl::ForgetScreenWatch() {
 }
 
 void QtBackend::Impl::PresentAll() {
+    if (!drawnTextChanged.empty()) TellScreenReaders();
     while (!unpresented.empty()) {
         qt::ImagePeer* peer = unpresented.back();
         unpresented.pop_back();
@@ -263,6 +264,7 @@ void QtBackend::Impl::SetWindowIcon() {
 
 FormWindow* QtBackend::Impl::DropForm(Form& form) {
     FormWindow* w = Window(form);
+    if (w) w->Orphan();
     for (const auto& c : form.Controls()) {
         byId.erase(c->Id());
         bindings.erase(c.get());
@@ -288,10 +290,15 @@ void QtBackend::Impl::CreateForm(Form& form) {
             if (QWidget* w = Widget(*box)) parent = w;
         if (b->widget->parentWidget() != parent) b->widget->setParent(parent);
     }
-    for (const auto& c : form.Controls())
+    for (const auto& c : form.Controls()) {
         if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
+        // Controls without a caption are named after their row.
+        if (c->Kind() == ControlKind::TextBox || c->Kind() == ControlKind::ComboBox ||
+            c->Kind() == ControlKind::VScrollBar)
+            Widget(*c)->setAccessibleName(ToQ(AccessibleName(*c)));
+    }
     SyncAll(form);
-    SetReadingTabOrder(form);
+    SetTabOrder(form);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -316,7 +323,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::Frame: {
-            auto* w = new QGroupBox(client);
+            auto* w = new qt::ModelFrame(client);
             w->setAutoFillBackground(true);
             b.widget = w;
             break;
@@ -336,6 +343,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
         }
         case ControlKind::OptionButton: {
             auto* w = new qt::ModelRadioButton(client);
+            w->OnArrow([this, &c](int direction) { MoveInGroup(c, direction); });
             w->setAutoExclusive(false);
             w->setAutoFillBackground(true);
             QObject::connect(w, &QRadioButton::clicked, [this, &c] {
@@ -360,7 +368,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
                 });
             };
             if (box.MultiLine()) {
-                auto* w = new QPlainTextEdit(client);
+                auto* w = new qt::ModelTextEdit(client);
                 w->setTabChangesFocus(true);
                 w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
                                                                    : Qt::ScrollBarAlwaysOff);
@@ -405,7 +413,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
             break;
         }
         case ControlKind::VScrollBar: {
-            auto* w = new QScrollBar(Qt::Vertical, client);
+            auto* w = new qt::ModelScrollBar(client);
             w->setTracking(false);
             w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
             QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
@@ -507,6 +515,15 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
 // ---------------------------------------------------------------------------
 
 void QtBackend::Impl::SyncAll(Form& form) {
+    // Once for the whole form, after every control has its place.
+    const bool nested = building;
+    building = true;
+    SyncAllControls(form);
+    building = nested;
+    RefreshKeyboard(form);
+}
+
+void QtBackend::Impl::SyncAllControls(Form& form) {
     ApplyWindowFlags(form);
     for (Property p : {Property::Caption, Property::Enabled, Property::Place}) ApplyForm(form, p);
     for (const auto& c : form.Controls())
@@ -541,6 +558,7 @@ void QtBackend::Impl::ApplyForm(Form& form, Property p) {
             break;
         case Property::Place:
             ApplyPlace(form);
+            RefreshKeyboard(form);
             break;
         case Property::BackColor:
         case Property::Font:
@@ -631,9 +649,18 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
         const int menu = form.HasMenuBar() ? menuBarHeight : 0;
         const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
         const int height = std::max(Py(form.Height()) - (in.Top - menu) - in.Bottom, menu + 1);
+        // A window centred though larger than the screen would overhang its
+        // top and left edges: its title bar stays on the screen, where it can
+        // still be moved.
+        int x = Px(form.Left()), y = Py(form.Top());
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            x = std::max(x, room.left());
+            y = std::max(y, room.top());
+        }
         w->Applying([&] {
             w->setFixedSize(width, height);
-            w->move(Px(form.Left()), Py(form.Top()));
+            w->move(x, y);
         });
         if (w->MenuBar()) w->MenuBar()->setGeometry(0, 0, width, menu);
         w->Client()->setGeometry(0, menu, width, height - menu);
@@ -718,6 +745,19 @@ void QtBackend::Impl::SyncValue(Control& c) {
             static_cast<QRadioButton*>(b->widget)->setChecked(
                 static_cast<OptionButton&>(c).Value());
             break;
+        case ControlKind::TextBox: {
+            const bool locked = static_cast<TextBox&>(c).Locked();
+            if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+                line->setReadOnly(locked);
+            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+                edit->setReadOnly(locked);
+                // Still read with the keyboard: the arrows move and scroll.
+                if (locked)
+                    edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                  Qt::TextSelectableByKeyboard);
+            }
+            break;
+        }
         case ControlKind::VScrollBar: {
             auto& bar = static_cast<VScrollBar&>(c);
             auto* w = static_cast<QScrollBar*>(b->widget);
@@ -768,6 +808,8 @@ void QtBackend::Impl::SyncText(Control& c) {
 }
 
 void QtBackend::Impl::Apply(Control& c, Property p) {
+    // A countdown's second: nothing more than this unless a screen reader listens.
+    if (p == Property::DrawnText) return DrawnTextChanged(c);
     if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
     Binding* b = Find(c);
     if (!b) return;
@@ -799,10 +841,13 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
     switch (p) {
         case Property::Caption:
             switch (c.Kind()) {
-                case ControlKind::Label:
-                    static_cast<QLabel*>(w)->setText(
-                        qt::WithoutMnemonic(ToQ(static_cast<Label&>(c).Caption())));
+                case ControlKind::Label: {
+                    const std::u16string& caption = static_cast<Label&>(c).Caption();
+                    static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
+                    // Empty, Qt would name it after its frame.
+                    w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
                     break;
+                }
                 case ControlKind::CommandButton:
                 case ControlKind::CheckBox:
                 case ControlKind::OptionButton:
@@ -824,9 +869,10 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             break;
         case Property::Enabled:
             w->setEnabled(c.Enabled());
+            RefreshKeyboard(c.Parent());
             break;
         case Property::Visible:
-            w->setVisible(c.Visible());
+            RefreshKeyboard(c.Parent());
             break;
         case Property::BackColor:
             ApplyColors(c);
@@ -845,12 +891,14 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
             if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
                 for (const auto& other : c.Parent().Controls())
                     if (other->Container() == &c) ApplyPlace(*other);
+            RefreshKeyboard(c.Parent());
             break;
         case Property::ToolTip:
             w->setToolTip(ToQ(c.ToolTipText()));
             break;
         case Property::Value:
             SyncValue(c);
+            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
             break;
         case Property::List:
             SyncList(c);
@@ -931,6 +979,7 @@ bool QtBackend::Impl::AnyTopmostShown() {
 QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {
     if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
     qt::InstallFontSubstitutes();
+    qt::InstallAccessibleFactory();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(qt::ToQFont(FontSpec{}));
     QMenuBar probe;

@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -59,6 +62,55 @@ bool HeldByThisUser(const sockaddr_un& a, socklen_t length) {
 
 }  // namespace
 
+namespace qt {
+
+void SetUrgencyHint(QWidget& window, bool on) {
+    // Only a hint this code set is cleared again.
+    if (window.property("ytUrgent").toBool() == on) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window.testAttribute(Qt::WA_WState_Created)) return;
+    window.setProperty("ytUrgent", on);
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // WM_HINTS: flags first; the urgency hint is bit 8 of them.
+    constexpr uint32_t kUrgency = 1u << 8;
+    uint32_t hints[9] = {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply) {
+        const int n = std::min(xcb_get_property_value_length(reply) / 4, 9);
+        std::memcpy(hints, xcb_get_property_value(reply), static_cast<size_t>(n) * 4);
+        free(reply);
+    }
+    if (((hints[0] & kUrgency) != 0) == on) return;
+    hints[0] = on ? hints[0] | kUrgency : hints[0] & ~kUrgency;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_flush(c);
+}
+
+}  // namespace qt
+
+namespace {
+
+// Another copy was started and ended at once: the running copy's window
+// asks for attention (the urgency hint, which the window's activation
+// clears), without being restored, since a restore suspends a watch.
+void AskForAttention() {
+    auto* backend = dynamic_cast<QtBackend*>(CurrentBackend());
+    if (!backend) return;
+    for (Form* f : Forms())
+        if (f->Loaded()) {
+            QWidget* w = backend->NativeWidget(*f);
+            if (!w || w->isActiveWindow()) return;
+            QApplication::alert(w);
+            qt::SetUrgencyHint(*w, true);
+            return;
+        }
+}
+
+}  // namespace
+
 bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
     // The claim lasts until the process ends, whichever backend made it.
     static std::unordered_map<std::u16string, int> held;
@@ -71,11 +123,14 @@ bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
     if (fd < 0) return true;
     if (bind(fd, reinterpret_cast<const sockaddr*>(&a), length) == 0 && listen(fd, 4) == 0) {
         held[std::u16string(appId)] = fd;
-        // Those who ask are let in and sent away, so the queue never fills.
+        // Those who ask (a second copy) are let in and sent away, so the
+        // queue never fills; each asking makes the window ask for attention.
         auto* asked = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
         QObject::connect(asked, &QSocketNotifier::activated, [fd] {
             const int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (peer >= 0) close(peer);
+            if (peer < 0) return;
+            close(peer);
+            AskForAttention();
         });
         return true;
     }

@@ -50,6 +50,11 @@ inline Color FromQColor(const QColor& c) {
 QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
+// Sets or clears the window's urgency hint (X11; nothing elsewhere).
+void SetUrgencyHint(QWidget& window, bool on);
+// Gives screen readers the roles, names and values of the layer's widgets
+// where Qt's own guess is wrong (once; qt_accessible.cpp).
+void InstallAccessibleFactory();
 
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
@@ -167,6 +172,7 @@ class QtBackend::Impl {
     qt::FormWindow* DropForm(Form& form);
     void CreateControl(Form& form, Control& c);
     void SyncAll(Form& form);
+    void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
     void ApplyForm(Form& form, Property p);
     void ApplyPlace(Control& c);
@@ -182,9 +188,21 @@ class QtBackend::Impl {
     // item) would not fit its box in the face that stands in for the
     // design's (qt_fit.cpp).
     void FitCaption(Control& c);
-    // Tab goes through the form's controls as one reads them: row by row
-    // from the top, and left to right in a row (qt_keyboard.cpp).
-    void SetReadingTabOrder(Form& form);
+    // Tab goes through the form's tab stops in the layer's order; what
+    // lies outside the window is hidden, and an option group is one stop
+    // (qt_keyboard.cpp).
+    void SetTabOrder(Form& form);
+    void RefreshKeyboard(Form& form);
+    bool building = false;  // a form's widgets are being made
+    // An arrow key on an option button: the next of its group, selected.
+    void MoveInGroup(const Control& from, int direction);
+
+    // Screen readers (qt_accessible.cpp): what a picture shows changed;
+    // they hear of it before the program next waits, and only when one
+    // listens.
+    void DrawnTextChanged(const Control& c);
+    void TellScreenReaders();
+    std::vector<uint64_t> drawnTextChanged;
 
     // The surface image of a form or picture box (null before it is drawn).
     qt::ImagePeer* PeerOf(const Control& c);

@@ -1,44 +1,49 @@
-// The keyboard's way through a form: Tab visits the controls in reading
-// order, whatever order the layout lists them in.
+// The keyboard's way through a form: Tab visits the tab stops in the
+// layer's order, only what is seen, and an option group is one stop.
 #include <QWidget>
-#include <algorithm>
-#include <vector>
 
 #include "qt_internal.h"
 #include "qt_widgets.h"
 
 namespace platform {
 
-void QtBackend::Impl::SetReadingTabOrder(Form& form) {
-    qt::FormWindow* window = Window(form);
-    if (!window) return;
-    struct Stop {
-        QWidget* Widget;
-        QRect Place;  // in the window
-    };
-    std::vector<Stop> stops;
+void QtBackend::Impl::SetTabOrder(Form& form) {
+    QWidget* previous = nullptr;
     for (const auto& c : form.Controls()) {
         QWidget* w = Widget(*c);
-        if (!w || c->Kind() == ControlKind::Menu || !(w->focusPolicy() & Qt::TabFocus)) continue;
-        stops.push_back({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+        if (!w || !TakesFocus(*c)) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
     }
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const Stop& a, const Stop& b) { return a.Place.top() < b.Place.top(); });
-    // A row: the topmost control left, and those whose middle lies within its
-    // height (a label's box and a button beside it rarely share a top).
-    std::vector<QWidget*> order;
-    for (size_t first = 0; first < stops.size();) {
-        const QRect row = stops[first].Place;
-        size_t end = first + 1;
-        while (end < stops.size() && stops[end].Place.center().y() <= row.bottom()) ++end;
-        std::stable_sort(
-            stops.begin() + static_cast<std::ptrdiff_t>(first),
-            stops.begin() + static_cast<std::ptrdiff_t>(end),
-            [](const Stop& a, const Stop& b) { return a.Place.left() < b.Place.left(); });
-        for (size_t i = first; i < end; ++i) order.push_back(stops[i].Widget);
-        first = end;
+}
+
+void QtBackend::Impl::RefreshKeyboard(Form& form) {
+    if (building) return;
+    for (const auto& c : form.Controls()) {
+        if (c->Kind() == ControlKind::Menu) continue;
+        QWidget* w = Widget(*c);
+        if (!w) continue;
+        // What lies beyond the window's edge is hidden from Tab, from the
+        // keys and from screen readers alike.
+        const bool shown = c->Visible() && c->InView();
+        if (w->isVisibleTo(w->parentWidget()) != shown) w->setVisible(shown);
+        if (c->Kind() == ControlKind::OptionButton) {
+            // The arrow keys reach the others of the group.
+            const Qt::FocusPolicy policy = IsTabStop(*c) ? Qt::StrongFocus : Qt::ClickFocus;
+            if (w->focusPolicy() != policy) w->setFocusPolicy(policy);
+        }
     }
-    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void QtBackend::Impl::MoveInGroup(const Control& from, int direction) {
+    OptionButton* next = NextInGroup(static_cast<const OptionButton&>(from), direction);
+    if (!next) return;
+    if (QWidget* w = Widget(*next)) w->setFocus(Qt::TabFocusReason);
+    // Moving selects, as in an option group of the window system.
+    Post(*next, [this](Control& x) {
+        UserInput::Click(x);
+        SyncValue(x);
+    });
 }
 
 }  // namespace platform

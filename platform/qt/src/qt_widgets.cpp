@@ -36,11 +36,29 @@ void FormWindow::Applying(const std::function<void()>& change) {
 void FormWindow::closeEvent(QCloseEvent* e) {
     // The layer decides (query-unload, no control box); it hides the window.
     e->ignore();
+    if (orphaned_) return;
     impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+    if (orphaned_) return QWidget::keyPressEvent(e);
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        impl_.Post(form_, [](Control& c) { UserInput::Enter(static_cast<Form&>(c)); });
+    } else if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        impl_.Post(form_, [](Control& c) { UserInput::Escape(static_cast<Form&>(c)); });
+    } else if (e->key() == Qt::Key_F4 && mods == Qt::AltModifier) {
+        // Where the window manager leaves Alt+F4 to the window.
+        impl_.Post(form_, [](Control& c) { UserInput::Close(static_cast<Form&>(c)); });
+    } else {
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (orphaned_) return;
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) SetUrgencyHint(*this, false);
     if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
     const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
                             : (windowState() & Qt::WindowMaximized) ? WinState::Maximized
@@ -60,7 +78,7 @@ void FormWindow::paintEvent(QPaintEvent* e) {
 }
 
 void FormWindow::Painted() {
-    if (everShown_) return;
+    if (everShown_ || orphaned_) return;
     everShown_ = true;
     impl_.Trace("shown", form_, {});
 }
@@ -84,8 +102,11 @@ void SurfaceWidget::paintEvent(QPaintEvent* e) {
     const auto& colored = static_cast<const ColoredControl&>(owner_);
     const int b = Border();
     ImagePeer* peer = impl_.PeerOf(owner_);
-    const QRect image = peer ? QRect(b, b, peer->Width(), peer->Height()) : QRect();
-    if (!image.contains(e->rect()))
+    // At a fractional scale the image's whole device pixels may fall short
+    // of the widget's last one.
+    const QSizeF shown = peer ? peer->Image().deviceIndependentSize() : QSizeF();
+    const QRectF image = peer ? QRectF(b, b, shown.width(), shown.height()) : QRectF();
+    if (!image.contains(QRectF(e->rect())))
         p.fillRect(e->rect(), ToQColor(ResolveColor(colored.BackColor())));
     if (peer) p.drawImage(QPoint(b, b), peer->Image());
     if (b > 0 && !rect().adjusted(b, b, -b, -b).contains(e->rect())) {
@@ -124,6 +145,68 @@ void ModelButton::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+void ModelRadioButton::keyPressEvent(QKeyEvent* e) {
+    int direction = 0;
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left) direction = -1;
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right) direction = 1;
+    if (direction == 0 || !arrow_ || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QRadioButton::keyPressEvent(e);
+    arrow_(direction);
+}
+
+void ModelFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QString caption = title();
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2 - 1;  // with or without a caption, as there
+    const int w = width(), h = height();
+    // Etched: a shadow line with a highlight line inside and below it.
+    const QColor dark = pal.color(QPalette::Dark), light = pal.color(QPalette::Light);
+    p.fillRect(0, top, w - 1, 1, dark);
+    p.fillRect(0, top, 1, h - top - 1, dark);
+    p.fillRect(0, h - 2, w - 1, 1, dark);
+    p.fillRect(w - 2, top, 1, h - top - 1, dark);
+    p.fillRect(1, top + 1, w - 3, 1, light);
+    p.fillRect(1, top + 1, 1, h - top - 3, light);
+    p.fillRect(0, h - 1, w, 1, light);
+    p.fillRect(w - 1, top, 1, h - top, light);
+    if (caption.isEmpty()) return;
+    const int left = 8;
+    const QString shown = WithoutMnemonic(caption);
+    const QRect text(left, 0, std::min(fm.horizontalAdvance(shown), w - 2 * left), fm.height());
+    p.fillRect(text.adjusted(-1, 0, 1, 0), pal.color(QPalette::Window));
+    p.setFont(font());
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+void ModelTextEdit::keyPressEvent(QKeyEvent* e) {
+    if (isReadOnly() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void ModelScrollBar::paintEvent(QPaintEvent* e) {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void ModelScrollBar::focusInEvent(QFocusEvent* e) {
+    QScrollBar::focusInEvent(e);
+    update();
+}
+
+void ModelScrollBar::focusOutEvent(QFocusEvent* e) {
+    QScrollBar::focusOutEvent(e);
+    update();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {

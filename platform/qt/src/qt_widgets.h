@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 
@@ -28,10 +31,15 @@ class FormWindow final : public QWidget {
     void Applying(const std::function<void()>& change);
     // The window reached the screen (its frame or its client area painted).
     void Painted();
+    // The form let go of the window, which waits to be deleted: it may
+    // outlive the form, so it no longer speaks of it.
+    void Orphan() { orphaned_ = true; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Enter, Esc and Alt+F4 that no control took.
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
   private:
@@ -41,6 +49,7 @@ class FormWindow final : public QWidget {
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;
     bool everShown_ = false;
+    bool orphaned_ = false;
 };
 
 // The inside of a form or picture box: its backing image, and for a picture
@@ -49,6 +58,7 @@ class SurfaceWidget final : public QWidget {
   public:
     SurfaceWidget(QtBackend::Impl& impl, Control& owner, QWidget* parent);
     int Border() const;
+    Control& Owner() const { return owner_; }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -93,9 +103,48 @@ class ModelCheckBox final : public QCheckBox {
 class ModelRadioButton final : public QRadioButton {
   public:
     using QRadioButton::QRadioButton;
+    // The arrow keys go to the group's next (+1) or previous (-1) button.
+    void OnArrow(std::function<void(int)> move) { arrow_ = std::move(move); }
 
   protected:
     void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    std::function<void(int)> arrow_;
+};
+
+// A frame drawn as the window system draws one: an etched line whose top
+// runs through the middle of the caption, the caption set in a little from
+// the left edge on the frame's own colour, no shading inside.
+class ModelFrame final : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// A multi-line text box; read-only, it leaves Enter to the window's default
+// button.
+class ModelTextEdit final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A scroll bar with the focus shows it: a frame in the highlight colour
+// (the style draws none).
+class ModelScrollBar final : public QScrollBar {
+  public:
+    explicit ModelScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 };
 
 class LineWidget final : public QWidget {

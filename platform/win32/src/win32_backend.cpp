@@ -269,6 +269,7 @@ void Win32Backend::Impl::CreateForm(Form& form) {
         if (c->Kind() == ControlKind::Frame)
             if (HWND h = Hwnd(*c))
                 SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const auto& c : form.Controls()) Subclass(*c);
     SyncAll(form);
 }
 
@@ -353,6 +354,17 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
 // ---------------------------------------------------------------------------
 
 void Win32Backend::Impl::SyncAll(Form& form) {
+    // What shows and what Tab reaches is settled once every control has its
+    // place, and before the window shows (its first focus needs it).
+    const bool nested = building;
+    building = true;
+    SyncAllControls(form);
+    building = nested;
+    RefreshKeyboard(form);
+    ApplyFormVisible(form);
+}
+
+void Win32Backend::Impl::SyncAllControls(Form& form) {
     for (Property p : {Property::Caption, Property::Enabled, Property::Place, Property::Icon,
                        Property::ZOrder, Property::CloseCommand})
         ApplyForm(form, p);
@@ -364,7 +376,6 @@ void Win32Backend::Impl::SyncAll(Form& form) {
                            Property::BorderStyle, Property::Selection, Property::Visible})
             Apply(*c, p);
     }
-    ApplyFormVisible(form);
 }
 
 void Win32Backend::Impl::ApplyForm(Form& form, Property p) {
@@ -392,6 +403,7 @@ void Win32Backend::Impl::ApplyForm(Form& form, Property p) {
             break;
         case Property::Place:
             ApplyPlace(form);
+            RefreshKeyboard(form);
             break;
         case Property::BackColor:
         case Property::Font:
@@ -517,14 +529,9 @@ void Win32Backend::Impl::ApplyPlace(Control& c) {
 }
 
 void Win32Backend::Impl::ApplyVisible(Control& c) {
-    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image) {
+    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image)
         InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
-    } else if (HWND hwnd = Hwnd(c)) {
-        ShowWindow(hwnd, EffectivelyVisible(c) ? SW_SHOWNA : SW_HIDE);
-    }
-    if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
-        for (const auto& other : c.Parent().Controls())
-            if (other->Container() == &c) ApplyVisible(*other);
+    RefreshKeyboard(c.Parent());
 }
 
 void Win32Backend::Impl::ApplyToolTip(Control& c) {
@@ -661,6 +668,14 @@ void Win32Backend::Impl::RebuildMenu(Form& form) {
 }
 
 void Win32Backend::Impl::Apply(Control& c, Property p) {
+    if (p == Property::DrawnText) {
+        // Screen readers read a picture's text as its window text; they
+        // hear of a change (a call that costs nothing while none listens).
+        if (c.Kind() == ControlKind::PictureBox)
+            if (HWND h = Hwnd(c))
+                NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_WINDOW, CHILDID_SELF);
+        return;
+    }
     if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
     if (c.Kind() == ControlKind::Menu) {
         if (p == Property::Caption || p == Property::Enabled || p == Property::Visible ||
@@ -699,6 +714,7 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             break;
         case Property::Enabled:
             EnableWindow(hwnd, c.Enabled());
+            RefreshKeyboard(c.Parent());
             break;
         case Property::Visible:
             ApplyVisible(c);
@@ -711,12 +727,14 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             break;
         case Property::Place:
             ApplyPlace(c);
+            RefreshKeyboard(c.Parent());
             break;
         case Property::ToolTip:
             ApplyToolTip(c);
             break;
         case Property::Value:
             SyncValue(c);
+            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
             break;
         case Property::List:
             SyncList(c);
@@ -774,6 +792,15 @@ void Win32Backend::Impl::NativeStateChanged(Form& form, WinState native) {
 void Win32Backend::Impl::OnCommand(Form& form, WPARAM wp, LPARAM lp) {
     const UINT code = HIWORD(wp), id = LOWORD(wp);
     if (lp == 0) {
+        // Esc, and Enter where no button takes it (the dialog manager's).
+        if (id == IDCANCEL || id == IDOK) {
+            const bool cancel = id == IDCANCEL;
+            Post(form, [cancel](Control& f) {
+                cancel ? UserInput::Escape(static_cast<Form&>(f))
+                       : UserInput::Enter(static_cast<Form&>(f));
+            });
+            return;
+        }
         // A menu item (code 0) or an accelerator (1).
         if (id < kMenuIds || id - kMenuIds >= form.Controls().size()) return;
         Control& item = *form.Controls()[id - kMenuIds];
@@ -906,33 +933,7 @@ void Win32Backend::Impl::PaintSurface(Control& c, HWND hwnd) {
     DeleteObject(covered);
     if (peer) peer->Paint(dc, border, border, ps.rcPaint);
     if (border) DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
-    if (c.Kind() == ControlKind::Form) {
-        // Lines and images have no window: the form draws them.
-        for (const auto& other : c.Parent().Controls()) {
-            if (!EffectivelyVisible(*other)) continue;
-            const POINT o = ContainerOffset(*other);
-            if (other->Kind() == ControlKind::Line) {
-                auto& line = static_cast<Line&>(*other);
-                const int x1 = Px(line.X1()) + o.x, y1 = Py(line.Y1()) + o.y;
-                const int x2 = Px(line.X2()) + o.x, y2 = Py(line.Y2()) + o.y;
-                HPEN pen = CreatePen(PS_SOLID, 1, ResolveColor(line.BorderColor()));
-                HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, x1, y1, nullptr);
-                LineTo(dc, x2, y2);
-                SetPixel(dc, x2, y2, ResolveColor(line.BorderColor()));  // both ends
-                SelectObject(dc, old);
-                DeleteObject(pen);
-            } else if (other->Kind() == ControlKind::Image) {
-                auto& image = static_cast<Image&>(*other);
-                if (image.Picture().empty()) continue;
-                const int w = image.Stretch() ? Px(image.Width()) : GetSystemMetrics(SM_CXICON);
-                const int h = image.Stretch() ? Py(image.Height()) : GetSystemMetrics(SM_CYICON);
-                if (HICON icon = Icon(image.Picture(), w, h))
-                    DrawIconEx(dc, Px(image.Left()) + o.x, Py(image.Top()) + o.y, icon, w, h, 0,
-                               nullptr, DI_NORMAL);
-            }
-        }
-    }
+    if (c.Kind() == ControlKind::Form) PaintWindowless(dc, static_cast<Form&>(c), nullptr);
     EndPaint(hwnd, &ps);
     Binding* fb = Find(c.Parent());
     if (fb && !fb->everShown && IsWindowVisible(fb->hwnd)) {
@@ -940,6 +941,46 @@ void Win32Backend::Impl::PaintSurface(Control& c, HWND hwnd) {
         Trace("shown", c.Parent(), {});
     }
     Trace("paint", c, {});
+}
+
+void Win32Backend::Impl::PaintWindowless(HDC dc, Form& form, const Control* frame) {
+    POINT shift{0, 0};
+    if (frame) {
+        const POINT o = ContainerOffset(*frame);
+        shift = {-(Px(frame->Left()) + o.x), -(Py(frame->Top()) + o.y)};
+    }
+    for (const auto& other : form.Controls()) {
+        if (!EffectivelyVisible(*other)) continue;
+        if (frame) {
+            bool inside = false;
+            for (const Control* box = other->Container(); box; box = box->Container())
+                inside |= box == frame;
+            if (!inside) continue;
+        }
+        POINT o = ContainerOffset(*other);
+        o.x += shift.x;
+        o.y += shift.y;
+        if (other->Kind() == ControlKind::Line) {
+            auto& line = static_cast<Line&>(*other);
+            const int x1 = Px(line.X1()) + o.x, y1 = Py(line.Y1()) + o.y;
+            const int x2 = Px(line.X2()) + o.x, y2 = Py(line.Y2()) + o.y;
+            HPEN pen = CreatePen(PS_SOLID, 1, ResolveColor(line.BorderColor()));
+            HGDIOBJ old = SelectObject(dc, pen);
+            MoveToEx(dc, x1, y1, nullptr);
+            LineTo(dc, x2, y2);
+            SetPixel(dc, x2, y2, ResolveColor(line.BorderColor()));  // both ends
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        } else if (other->Kind() == ControlKind::Image) {
+            auto& image = static_cast<Image&>(*other);
+            if (image.Picture().empty()) continue;
+            const int w = image.Stretch() ? Px(image.Width()) : GetSystemMetrics(SM_CXICON);
+            const int h = image.Stretch() ? Py(image.Height()) : GetSystemMetrics(SM_CYICON);
+            if (HICON icon = Icon(image.Picture(), w, h))
+                DrawIconEx(dc, Px(image.Left()) + o.x, Py(image.Top()) + o.y, icon, w, h, 0,
+                           nullptr, DI_NORMAL);
+        }
+    }
 }
 
 void Win32Backend::Impl::SurfaceChanged(const Control& c, const RECT* imageRect) {
@@ -959,6 +1000,15 @@ void Win32Backend::Impl::SurfaceChanged(const Control& c, const RECT* imageRect)
 
 LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Binding* b = Find(form);
+    if (attentionMessage && msg == attentionMessage) {
+        // A second copy was started: the main window flashes until it is used.
+        if (IsFirstForm(hwnd) && GetForegroundWindow() != hwnd) {
+            FLASHWINFO flash{sizeof flash, hwnd, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+            FlashWindowEx(&flash);
+            Trace("attention", form, {});
+        }
+        return 0;
+    }
     switch (msg) {
         case WM_COMMAND:
             OnCommand(form, wp, lp);
@@ -993,8 +1043,20 @@ LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp,
             }
             break;
         case WM_ACTIVATE:
-            if (LOWORD(wp) != WA_INACTIVE) lastActive = hwnd;
+            if (LOWORD(wp) == WA_INACTIVE) {
+                if (HWND focus = GetFocus(); focus && IsChild(hwnd, focus))
+                    savedFocus[&form] = focus;
+                break;
+            }
+            lastActive = hwnd;
+            if (!HIWORD(wp)) {
+                // As a dialog does: the focus where it was, or on the first tab stop.
+                RestoreFocus(form);
+                return 0;
+            }
             break;
+        case DM_GETDEFID:
+            return DefaultButtonId(form);
         case WM_LBUTTONUP:
             Post(form, [](Control& c) { UserInput::Click(c); });
             return 0;
@@ -1027,6 +1089,23 @@ LRESULT Win32Backend::Impl::SurfaceProc(Control& c, HWND hwnd, UINT msg, WPARAM 
         case WM_LBUTTONUP:
             Post(c, [](Control& x) { UserInput::Click(x); });
             return 0;
+        case WM_GETTEXTLENGTH:
+            // A picture's window text is what it shows as text, for screen
+            // readers; asked for, never stored.
+            if (c.Kind() == ControlKind::PictureBox)
+                return static_cast<LRESULT>(static_cast<PictureBox&>(c).DrawnText().size());
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_GETTEXT:
+            if (c.Kind() == ControlKind::PictureBox) {
+                const std::u16string& text = static_cast<PictureBox&>(c).DrawnText();
+                if (wp == 0 || !lp) return 0;
+                const size_t n = std::min<size_t>(text.size(), wp - 1);
+                auto* out = reinterpret_cast<wchar_t*>(lp);
+                std::copy_n(reinterpret_cast<const wchar_t*>(text.data()), n, out);
+                out[n] = L'\0';
+                return static_cast<LRESULT>(n);
+            }
+            return DefWindowProcW(hwnd, msg, wp, lp);
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -1096,7 +1175,8 @@ void Win32Backend::PumpNative() {
                          m.message != WM_SYSKEYDOWN && m.message != WM_SYSKEYUP &&
                          m.message != WM_SYSCHAR;
         HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-        if (key && impl_->FormOf(root) && IsDialogMessageW(root, &m)) continue;
+        if (key && impl_->FormOf(root) && (impl_->ArrowInGroup(m) || IsDialogMessageW(root, &m)))
+            continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }

@@ -96,6 +96,8 @@ class Win32Backend::Impl {
     ExitRequest exitRequest;
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
+    // What a second copy broadcasts to the running one (0: no claim held).
+    UINT attentionMessage = 0;
     bool comTried = false, comStarted = false;
     void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
@@ -117,6 +119,7 @@ class Win32Backend::Impl {
     void CreateForm(Form& form);
     void CreateControl(Form& form, Control& c, int index);
     void SyncAll(Form& form);
+    void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
     void ApplyForm(Form& form, Property p);
     void ApplyPlace(Control& c);
@@ -139,6 +142,24 @@ class Win32Backend::Impl {
     void OnScroll(HWND bar, WPARAM wp);
     LRESULT OnColor(HDC dc, HWND child, UINT msg);
     void PaintSurface(Control& c, HWND hwnd);
+    // Lines and images have no window: the form draws them, and a frame
+    // draws those inside it over its own painting (`frame` null: the form's
+    // own, drawn in the form's client coordinates).
+    void PaintWindowless(HDC dc, Form& form, const Control* frame);
+
+    // The keyboard (win32_keyboard.cpp): what lies outside the window is
+    // hidden; an option group is one tab stop; the arrow keys move in it; a
+    // form's focus comes back to where it was, or to its first tab stop.
+    void RefreshKeyboard(Form& form);
+    bool building = false;  // a form's windows are being made
+    void Subclass(Control& c);
+    LRESULT ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // True when the key went to an option group's next button.
+    bool ArrowInGroup(const MSG& m);
+    void RestoreFocus(Form& form);
+    std::unordered_map<const Form*, HWND> savedFocus;
+    // The button Enter presses: the focused button, else the default one.
+    LRESULT DefaultButtonId(Form& form);
     void NativeStateChanged(Form& form, WinState native);
     // The window of the oldest form (broadcasts reach every form's window).
     bool IsFirstForm(HWND hwnd);

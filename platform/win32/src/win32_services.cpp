@@ -147,11 +147,16 @@ bool Win32Backend::AcquireSingleInstance(std::u16string_view appId) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, (L"Local\\" + W(appId)).c_str());
     const DWORD error = GetLastError();
     if (!mutex) return true;  // no claim can be made: that keeps no one from starting
+    const UINT attention = RegisterWindowMessageW((W(appId) + L".Attention").c_str());
     if (error == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
+        // The running copy's window asks for attention (it flashes), not
+        // restored: a restore would suspend its watch.
+        if (attention) PostMessageW(HWND_BROADCAST, attention, 0, 0);
         return false;
     }
     held[id] = mutex;
+    impl_->attentionMessage = attention;
     return true;
 }
 

@@ -1,0 +1,153 @@
+// The keyboard's way through a form, and what screen readers read in it.
+// Tab follows the windows' order, which is the layout's; the dialog
+// manager (IsDialogMessage) does the rest.
+#include "win32_internal.h"
+
+namespace platform {
+namespace {
+
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                     DWORD_PTR ref) {
+    auto* impl = reinterpret_cast<Win32Backend::Impl*>(ref);
+    auto it = impl->byHwnd.find(hwnd);
+    if (it == impl->byHwnd.end()) return DefSubclassProc(hwnd, msg, wp, lp);
+    return impl->ControlProc(*it->second, hwnd, msg, wp, lp);
+}
+
+bool IsMine(HWND parent, HWND child) { return child && parent && IsChild(parent, child); }
+
+}  // namespace
+
+void Win32Backend::Impl::Subclass(Control& c) {
+    HWND hwnd = Hwnd(c);
+    if (!hwnd) return;
+    const bool multiLine = c.Kind() == ControlKind::TextBox && static_cast<TextBox&>(c).MultiLine();
+    if (multiLine || c.Kind() == ControlKind::VScrollBar || c.Kind() == ControlKind::Frame)
+        SetWindowSubclass(hwnd, ControlSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    // A scroll bar's name for screen readers, after its row.
+    if (c.Kind() == ControlKind::VScrollBar)
+        SetWindowTextW(hwnd, win32::W(AccessibleName(c)).c_str());
+}
+
+LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (c.Kind()) {
+        case ControlKind::TextBox:
+            // A read-only box of several lines leaves Tab, Enter and Esc to the
+            // window, which a box that takes typing keeps for itself.
+            if (msg == WM_GETDLGCODE && static_cast<TextBox&>(c).Locked())
+                return DefSubclassProc(hwnd, msg, wp, lp) &
+                       ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+            break;
+        case ControlKind::VScrollBar:
+            if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+                InvalidateRect(hwnd, nullptr, TRUE);
+            } else if (msg == WM_PAINT) {
+                // The focus mark the style leaves out: a frame in the
+                // highlight colour.
+                const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+                if (GetFocus() == hwnd) {
+                    HDC dc = GetDC(hwnd);
+                    RECT rc;
+                    GetClientRect(hwnd, &rc);
+                    HBRUSH brush = GetSysColorBrush(COLOR_HIGHLIGHT);
+                    FrameRect(dc, &rc, brush);
+                    InflateRect(&rc, -1, -1);
+                    FrameRect(dc, &rc, brush);
+                    ReleaseDC(hwnd, dc);
+                }
+                return r;
+            }
+            break;
+        case ControlKind::Frame:
+            if (msg == WM_PAINT) {
+                // The frame covers what the form drew inside it.
+                const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+                HDC dc = GetDC(hwnd);
+                PaintWindowless(dc, c.Parent(), &c);
+                ReleaseDC(hwnd, dc);
+                return r;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void Win32Backend::Impl::RefreshKeyboard(Form& form) {
+    if (building) return;
+    for (const auto& c : form.Controls()) {
+        HWND hwnd = Hwnd(*c);
+        if (!hwnd || c->Kind() == ControlKind::Menu) continue;
+        // What lies beyond the window's edge takes no keys and is no stop.
+        const bool shown = EffectivelyVisible(*c) && c->InView();
+        if (((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != shown)
+            ShowWindow(hwnd, shown ? SW_SHOWNA : SW_HIDE);
+        if (c->Kind() == ControlKind::OptionButton) {
+            const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+            const LONG_PTR want =
+                IsTabStop(*c) ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP};
+            if (want != style) SetWindowLongPtrW(hwnd, GWL_STYLE, want);
+        }
+    }
+    // The focus does not stay on what is hidden.
+    HWND root = Hwnd(form);
+    HWND focus = GetFocus();
+    if (IsMine(root, focus) && !IsWindowVisible(focus)) {
+        HWND next = GetNextDlgTabItem(root, focus, FALSE);
+        SetFocus(next && next != focus ? next : root);
+    }
+}
+
+bool Win32Backend::Impl::ArrowInGroup(const MSG& m) {
+    if (m.message != WM_KEYDOWN) return false;
+    int direction = 0;
+    if (m.wParam == VK_UP || m.wParam == VK_LEFT) direction = -1;
+    if (m.wParam == VK_DOWN || m.wParam == VK_RIGHT) direction = 1;
+    if (direction == 0 || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
+        return false;
+    auto it = byHwnd.find(m.hwnd);
+    if (it == byHwnd.end() || it->second->Kind() != ControlKind::OptionButton) return false;
+    OptionButton* next = NextInGroup(static_cast<OptionButton&>(*it->second), direction);
+    if (!next) return true;
+    if (HWND h = Hwnd(*next)) SetFocus(h);
+    // Moving selects, as in an option group of the window system.
+    Post(*next, [this](Control& x) {
+        UserInput::Click(x);
+        SyncValue(x);
+    });
+    return true;
+}
+
+void Win32Backend::Impl::RestoreFocus(Form& form) {
+    HWND root = Hwnd(form);
+    if (IsMine(root, GetFocus())) return;
+    auto saved = savedFocus.find(&form);
+    HWND to = saved != savedFocus.end() ? saved->second : nullptr;
+    if (!IsMine(root, to) || !IsWindowVisible(to) || !IsWindowEnabled(to)) {
+        to = nullptr;
+        for (Control* c : TabOrder(form))
+            if (HWND h = Hwnd(*c); h && IsWindowVisible(h) && IsWindowEnabled(h)) {
+                to = h;
+                break;
+            }
+    }
+    SetFocus(to ? to : root);
+}
+
+LRESULT Win32Backend::Impl::DefaultButtonId(Form& form) {
+    HWND focus = GetFocus();
+    auto it = byHwnd.find(focus);
+    const Control* button = nullptr;
+    if (IsMine(Hwnd(form), focus) && it != byHwnd.end() &&
+        it->second->Kind() == ControlKind::CommandButton)
+        button = it->second;
+    for (const auto& c : form.Controls())
+        if (!button && c->Kind() == ControlKind::CommandButton &&
+            static_cast<CommandButton&>(*c).Default())
+            button = c.get();
+    HWND hwnd = button ? Hwnd(*button) : nullptr;
+    return hwnd ? MAKELONG(GetDlgCtrlID(hwnd), DC_HASDEFID) : 0;
+}
+
+}  // namespace platform
