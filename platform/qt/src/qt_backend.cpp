@@ -292,6 +292,13 @@ void QtBackend::Impl::CreateForm(Form& form) {
         if (c->Kind() == ControlKind::Line) Widget(*c)->lower();  // lines lie under controls
     SyncAll(form);
     SetReadingTabOrder(form);
+    // An alert shown while the user types elsewhere: the window manager is
+    // asked not to give it the keyboard (_NET_WM_USER_TIME 0 on X11).
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !form.TakesFocus());
+    // Qt gives the focus to the first control in tab order when the window
+    // becomes active, unless the window has a focus widget already.
+    if (Control* first = form.FirstFocus())
+        if (QWidget* w = Widget(*first)) w->setFocus(Qt::OtherFocusReason);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -578,7 +585,7 @@ void QtBackend::Impl::ApplyVisible(Form& form) {
             w->show();
             if (state == Qt::WindowNoState) {
                 w->raise();
-                w->activateWindow();
+                if (form.TakesFocus()) w->activateWindow();
             }
         } else if (w->windowState() != state) {
             ApplyWindowState(form);
@@ -604,7 +611,7 @@ void QtBackend::Impl::ApplyWindowState(Form& form) {
                 if (w->isMinimized() || w->isMaximized()) {
                     w->showNormal();
                     w->raise();
-                    w->activateWindow();
+                    if (form.TakesFocus()) w->activateWindow();
                 }
                 break;
         }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "qt_surface.h"
 
@@ -45,8 +46,33 @@ void FormWindow::changeEvent(QEvent* e) {
     const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
                             : (windowState() & Qt::WindowMaximized) ? WinState::Maximized
                                                                     : WinState::Normal;
+    restoreUnseen_ = false;
     if (native == form_.WindowState()) return;
-    // The user (taskbar, window menu) or the window manager changed it.
+    // A window manager taking over a window that starts minimised may say
+    // "normal" for a moment before "iconic" (metacity does, as another window
+    // of ours maps). A restore puts the window on screen: until it is there,
+    // such a report is no restore.
+    QWindow* handle = windowHandle();
+    if (e->spontaneous() && native == WinState::Normal &&
+        form_.WindowState() == WinState::Minimized && handle && !handle->isExposed()) {
+        restoreUnseen_ = true;
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+        return;
+    }
+    ReportState(native);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && restoreUnseen_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        restoreUnseen_ = false;
+        if (!(windowState() & Qt::WindowMinimized)) ReportState(WinState::Normal);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void FormWindow::ReportState(WinState native) {
     impl_.Post(form_, [this, native](Control& c) {
         Form& f = static_cast<Form&>(c);
         UserInput::SetWindowState(f, native);

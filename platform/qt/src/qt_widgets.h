@@ -33,10 +33,16 @@ class FormWindow final : public QWidget {
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The user (taskbar, window menu) or the window manager changed the state.
+    void ReportState(WinState native);
+
     QtBackend::Impl& impl_;
     Form& form_;
+    // A report that the minimised window is back, while it is not on screen.
+    bool restoreUnseen_ = false;
     QMenuBar* menuBar_ = nullptr;
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;
