@@ -1,6 +1,8 @@
 // The real program on a desktop: a private X server with a real window
 // manager (tests/qt/under-xvfb --wm), a private bus with the fake login
 // manager, and the user doing something else while its windows come and go.
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,7 +71,13 @@ class DesktopProgram : public qt_test::PrivateBus {
         env.insert("QT_QPA_PLATFORM", "xcb");
         run_.setProcessEnvironment(env);
         run_.setProcessChannelMode(QProcess::ForwardedChannels);
-        run_.start(program_, {});
+        // Where it can, in a network namespace of its own: then its claim of
+        // the one instance is its own too, whatever timer runs on this machine
+        // (unshare runs the program in its own process).
+        if (getuid() == 0 && QProcess::execute("unshare", {"-n", "true"}) == 0)
+            run_.start("unshare", {"-n", program_});
+        else
+            run_.start(program_, {});
         ASSERT_TRUE(run_.waitForStarted(5000));
     }
 

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstring>
+#include <functional>
 
 #include "qt_internal.h"
 #include "qt_services.h"
@@ -163,7 +164,11 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
     EXPECT_EQ(BrowseForFolder(nullptr, u"フォルダの選択"), qt::FromQ(folder));
 }
 
-class InstanceTest : public QtTest {};
+class InstanceTest : public QtTest {
+  protected:
+    static void SquatAsNobody(const std::string& app, bool full,
+                              const std::function<void()>& meanwhile);
+};
 
 TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
     EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestInstance"));
@@ -182,10 +187,24 @@ TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
 }
 
 // Anyone may take any name in the abstract namespace: another user's socket
-// under our claim's name is no instance of ours.
+// under our claim's name is no instance of ours, whether it lets us in (and
+// tells who it is) or its queue is full (and nobody can tell).
 TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
     if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    const std::string name = "YtQtTestSquatted-" + std::to_string(getuid()) +
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "its queue full" : "letting in");
+        const std::u16string app = full ? u"YtQtTestSquattedFull" : u"YtQtTestSquatted";
+        SquatAsNobody(qt::ToQ(app).toStdString(), full,
+                      [&] { EXPECT_TRUE(AcquireSingleInstance(app)); });
+    }
+}
+
+// Another user (nobody) binds the abstract name of `app`'s claim and listens
+// without ever accepting; with `full`, it also fills the listen queue. Runs
+// `meanwhile`, then lets go.
+void InstanceTest::SquatAsNobody(const std::string& app, bool full,
+                                 const std::function<void()>& meanwhile) {
+    const std::string name = app + "-" + std::to_string(getuid()) +
                              qEnvironmentVariable("YT_QT_TEST_CLAIM_SUFFIX").toStdString();
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -200,7 +219,13 @@ TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const auto length =
             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 4) != 0) _exit(2);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, full ? 0 : 4) != 0)
+            _exit(2);
+        // Connections of its own until the kernel queues no more.
+        for (int i = 0; full && i < 16; ++i) {
+            const int self = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (connect(self, reinterpret_cast<sockaddr*>(&a), length) != 0) break;
+        }
         char c = 1;
         if (write(ready[1], &c, 1) != 1) _exit(3);
         close(done[1]);
@@ -210,8 +235,8 @@ TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
     close(ready[1]);
     close(done[0]);
     char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
-    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestSquatted"));
+    EXPECT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
+    if (c == 1) meanwhile();
     close(done[1]);
     int status = 0;
     waitpid(squatter, &status, 0);
