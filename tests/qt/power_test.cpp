@@ -2,15 +2,23 @@
 // manager (and desktop) on a private bus that the test starts.
 #include "platform/power.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTime>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -213,6 +221,87 @@ TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
     EXPECT_EQ(boxes_[0], QStringLiteral("お目覚めタイマー: ABCさん、時間ですよ！ 起きて～！"));
     EXPECT_TRUE(boxes_[1].startsWith(QStringLiteral("終了確認: ")));
     EXPECT_TRUE(WaitFor(kLogindReleased)) << "the answer No ended the program";
+}
+
+// A sound file that is a FIFO (or a file on a mount that no longer answers):
+// opening it for reading waits for a writer. A watchdog writer lets such a
+// wait end after a while, so that a fault shows as lateness, not a hang.
+class FifoSound : public SleptWatch {
+  protected:
+    void SetUp() override {
+        SleptWatch::SetUp();
+        fifo_ = QDir(folder_).filePath("sound.wav");
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo_).constData(), 0600), 0);
+        watchdog_ = std::thread([this] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (!stop_) {
+                if (std::chrono::steady_clock::now() >= until) {
+                    const int w = ::open(QFile::encodeName(fifo_).constData(),
+                                         O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (w >= 0) ::close(w);  // a reader waited: it goes on, at the end
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    void TearDown() override {
+        stop_ = true;
+        watchdog_.join();
+        SleptWatch::TearDown();
+    }
+    QString fifo_;
+    std::atomic<bool> stop_{false};
+    std::thread watchdog_;
+};
+
+// The notice plays its sound as it opens, three seconds before a sleep
+// target: the computer is powered off on time.
+TEST_F(FifoSound, ASleepWatchWithItsNoticePowersOffOnTime) {
+    StartFake();
+    ASSERT_TRUE(OnPrivateBus());
+    platform::SetClockShift(shift_ - 3);  // 11:59:57
+    const std::vector<std::u16string> lines = {
+        u"Ohayo-  : False", u"Oyasumi-: True", u"TimeH(1): 12",
+        u"Timem(1): 0",     u"Start   : 1",    u"Wave    : 1",
+        u"TimeChk : 1",     u"ChkCount: 1",    u"WaveFile: " + platform::qt::FromQ(fifo_)};
+    std::u16string text;
+    for (const std::u16string& line : lines) text += line + u"\r\n";
+    QFile ini(QDir(folder_).filePath("Yudetama Timer.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray::fromStdString(platform::ToAnsi(text)));
+    ini.close();
+    timer::FrmMain frm;
+    QElapsedTimer took;
+    took.start();
+    qint64 poweredOff = -1;
+    const auto steps = RunSteps({{[&] { return Has({"PowerOff b True"}); },
+                                  [&] {
+                                      poweredOff = took.elapsed();
+                                      platform::End();
+                                  }}});
+    platform::Run([&] { frm.Start(); });
+    EXPECT_TRUE(frm.NoticeShownFlag) << "the notice opened";
+    EXPECT_GE(poweredOff, 2000) << Log();
+    EXPECT_LT(poweredOff, 5000) << Log();
+}
+
+// The test button with that file: it returns at once, and the quit button
+// still ends the program.
+TEST_F(FifoSound, TheTestButtonLeavesTheQuitWorking) {
+    timer::FrmMain frm;
+    QElapsedTimer took;
+    bool ended = false;
+    platform::Run([&] {
+        frm.Start();
+        frm.LblWave.SetTag(platform::qt::FromQ(fifo_));
+        took.start();
+        platform::UserInput::Click(frm.CmdTest);
+        EXPECT_LT(took.elapsed(), 1000) << "テスト held the program";
+        platform::UserInput::Click(frm.CmdEnd);
+        ended = true;
+    });
+    EXPECT_TRUE(platform::ProgramEnded() || ended);
+    EXPECT_LT(took.elapsed(), 3000) << "the quit held on";
 }
 
 #ifdef YT_PROGRAM

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,16 @@ TEST(WaveFiles, OnlyPlayableWavesCount) {
     }
     EXPECT_FALSE(qt::ReadWaveInfo(QDir(qt_test::RunFolder()).filePath("missing.wav")));
     EXPECT_FALSE(qt::ReadWaveInfo(qt_test::RunFolder())) << "a folder";
+
+    // Neither waits for a writer nor reads a file larger than the player holds.
+    const QString fifo = QDir(qt_test::RunFolder()).filePath("fifo.wav");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(qt::ReadWaveInfo(fifo)) << "a FIFO";
+    const QString huge = WriteFile("huge.wav", Wave(1, 8000));
+    ASSERT_TRUE(QFile::resize(huge, qt::kMaxSoundFileBytes + 1));  // sparse: no disk used
+    EXPECT_FALSE(qt::ReadWaveInfo(huge)) << "over the limit";
+    ASSERT_TRUE(QFile::resize(huge, qt::kMaxSoundFileBytes));
+    EXPECT_TRUE(qt::ReadWaveInfo(huge)) << "at the limit";
 }
 
 class SoundTest : public QtTest {};
