@@ -1,8 +1,6 @@
 // The real program on a desktop: a private X server with a real window
 // manager (tests/qt/under-xvfb --wm), a private bus with the fake login
 // manager, and the user doing something else while its windows come and go.
-#include <unistd.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,13 +69,7 @@ class DesktopProgram : public qt_test::PrivateBus {
         env.insert("QT_QPA_PLATFORM", "xcb");
         run_.setProcessEnvironment(env);
         run_.setProcessChannelMode(QProcess::ForwardedChannels);
-        // Where it can, in a network namespace of its own: then its claim of
-        // the one instance is its own too, whatever timer runs on this machine
-        // (unshare runs the program in its own process).
-        if (getuid() == 0 && QProcess::execute("unshare", {"-n", "true"}) == 0)
-            run_.start("unshare", {"-n", program_});
-        else
-            run_.start(program_, {});
+        qt_test::StartProgram(run_, program_);
         ASSERT_TRUE(run_.waitForStarted(5000));
     }
 

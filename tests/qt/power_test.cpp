@@ -304,6 +304,46 @@ TEST_F(FifoSound, TheTestButtonLeavesTheQuitWorking) {
     EXPECT_LT(took.elapsed(), 3000) << "the quit held on";
 }
 
+// The Windows-functions row's run button, in a program of its own that the
+// fake login manager ends with SIGTERM at once after its reply, as systemd
+// does: the settings the user changed are in the file all the same.
+TEST_F(Power, TheRunButtonsSettingsOutliveTheSigtermThatFollowsTheRequest) {
+    struct Case {
+        int entry;
+        QString request;
+    };
+    for (const Case& c :
+         {Case{0, "PowerOff b True"}, Case{1, "Terminate"}, Case{2, "Reboot b True"}}) {
+        SCOPED_TRACE(c.entry);
+        StartFake({"--term-caller"});
+        ASSERT_TRUE(OnPrivateBus());
+        const QString folder = QDir(qt_test::RunFolder()).filePath("exit-row");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("YT_QT_TEST_EXIT_ROW_BUS", address_);
+        env.insert("YT_QT_TEST_EXIT_ROW_FOLDER", folder);
+        env.insert("YT_QT_TEST_EXIT_ROW_ENTRY", QString::number(c.entry));
+        env.insert("YT_QT_TEST_CLAIM_SUFFIX", QStringLiteral("-exit-row-%1").arg(getpid()));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_TRUE(Calls().contains(c.request)) << Log();
+        EXPECT_TRUE(Calls().contains(QStringLiteral("SIGTERM %1").arg(child.processId())) ||
+                    child.exitStatus() == QProcess::CrashExit)
+            << Log();
+        QFile ini(QDir(folder).filePath("Yudetama Timer.Ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no settings file";
+        const QByteArray text = ini.readAll();
+        EXPECT_TRUE(text.startsWith(
+            "UserName: " + QByteArray::fromStdString(platform::ToAnsi(u"ぎりぎりの設定")) + "\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("SaveSet : 1\r\n")) << "the whole file";
+    }
+}
+
 #ifdef YT_PROGRAM
 TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
     StartFake();
@@ -326,7 +366,7 @@ TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, {});
+    qt_test::StartProgram(p, program);
     ASSERT_TRUE(p.waitForStarted(5000));
     EXPECT_TRUE(WaitFor(kLogindTaken, 15000)) << Log();
     EXPECT_FALSE(Has(kLogindReleased));
@@ -337,3 +377,26 @@ TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
 #endif
 
 }  // namespace
+
+// The program of the run-button test: a first start in its folder, a new
+// user name, the row unlocked and run with the entry asked for.
+int ExitRowChild() {
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    platform::SetProgramFolderOverride(
+        platform::qt::FromQ(qEnvironmentVariable("YT_QT_TEST_EXIT_ROW_FOLDER")));
+    const int entry = qEnvironmentVariableIntValue("YT_QT_TEST_EXIT_ROW_ENTRY");
+    int rc = 0;
+    {
+        timer::FrmMain frm;
+        rc = platform::Run([&] {
+            frm.Start();
+            frm.TxtUser.SetText(u"ぎりぎりの設定");
+            platform::UserInput::Click(frm.ChkWin);
+            platform::UserInput::SelectItem(frm.CmbMenu, entry);
+            platform::UserInput::Click(frm.CmdExitWin);
+        });
+    }
+    platform::InstallBackend(nullptr);
+    return rc;
+}

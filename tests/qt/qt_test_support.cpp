@@ -1,5 +1,7 @@
 #include "qt_test_support.h"
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -42,6 +44,15 @@ void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs) {
         }
     });
     poll->start(10);
+}
+
+void StartProgram(QProcess& process, const QString& program) {
+    static const bool ownNetwork =
+        getuid() == 0 && QProcess::execute("unshare", {"-n", "true"}) == 0;
+    if (ownNetwork)
+        process.start("unshare", {"-n", program});
+    else
+        process.start(program, {});
 }
 
 int InkPixels(const QImage& image, const QRect& rect, QRgb background) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,11 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Once the next modal dialog is up (within the time-out), calls `answer`
 // with it; the dialog must then be closed by `answer`.
 void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
+
+// Starts the real program, where it can in a network namespace of its own:
+// then its claim of the one instance is its own too, whatever timer runs on
+// this machine (unshare runs the program in its own process).
+void StartProgram(QProcess& process, const QString& program);
 
 // Pixels of `image` inside `rect` that differ from `background`.
 int InkPixels(const QImage& image, const QRect& rect, QRgb background);

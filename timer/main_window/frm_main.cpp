@@ -252,7 +252,7 @@ void FrmMain::SelectModeFromFile(int16_t Index, const std::u16string& value) {
     }
 }
 
-void FrmMain::SaveSettings() {
+bool FrmMain::SaveSettings() {
     using settings_file::BooleanText;
     std::vector<settings_file::Entry> entries = {
         {Key::UserName, TxtUser.Text()},
@@ -278,8 +278,11 @@ void FrmMain::SaveSettings() {
     // it is not replaced while it is there, even once it could be read.
     const bool keep =
         settingsUnread_ && settings_file::Read(path).status != settings_file::ReadStatus::Missing;
-    if (keep || !settings_file::Write(path, entries))
+    if (keep || !settings_file::Write(path, entries)) {
         TellSettingsFailure(u"設定ファイルを保存できませんでした。", path);
+        return false;
+    }
+    return true;
 }
 
 void FrmMain::EndProgram() {
@@ -628,6 +631,10 @@ void FrmMain::ChkWin_Click() {
 
 void FrmMain::CmdExitWin_Click() {
     Hide();
+    // Once the request is taken, the system may end the program at any
+    // moment (logind's reply is followed by SIGTERM within milliseconds):
+    // the settings are written before it, and once more as the program ends.
+    const bool saved = SaveSettings();
     switch (CmbMenu.ListIndex()) {
         case 0:
             gentoolcmd::ExitWindows(1);
@@ -641,6 +648,7 @@ void FrmMain::CmdExitWin_Click() {
         default:
             break;
     }
+    if (!saved) platform::End();  // the user heard of it once
     EndProgram();
 }
 

@@ -116,7 +116,8 @@ class FrmMain : public platform::Form {
   private:
     // The start-up sequence; Form_Initialize shows the window after it.
     void StartUp();
-    void SaveSettings();
+    // False when the file could not be written (the user was told).
+    bool SaveSettings();
     [[noreturn]] void EndProgram();
 
     void ApplySetting(settings_file::Key key, const std::u16string& value);
