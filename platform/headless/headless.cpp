@@ -585,6 +585,7 @@ class Session::Impl : public Backend {
     }
     std::u16string ImeResultReading(const Control&) override { return imeReading_; }
     std::u16string OwnAlarmSoundFile() override { return ownAlarm_; }
+    bool WindowStatesReported() override { return statesReported_; }
     ScreenInfo Screen() override { return screen_; }
     std::u16string ProgramFolder() override {
         return programFolder_ ? *programFolder_ : Backend::ProgramFolder();
@@ -620,6 +621,7 @@ class Session::Impl : public Backend {
     std::u16string playing_;
     std::u16string imeReading_;
     std::u16string ownAlarm_;
+    bool statesReported_ = true;
     std::vector<std::pair<int32_t, int32_t>> cursor_;
     std::shared_ptr<PeerRegistry> peers_ = std::make_shared<PeerRegistry>();
     Backend* previous_ = nullptr;
@@ -709,6 +711,7 @@ void Session::SetExitAccepted(bool accepted) { impl_->exitAccepted_ = accepted; 
 void Session::SetExitEndsProgram(bool ends) { impl_->exitEnds_ = ends; }
 void Session::SetImeReading(std::u16string reading) { impl_->imeReading_ = std::move(reading); }
 void Session::SetOwnAlarmSound(std::u16string path) { impl_->ownAlarm_ = std::move(path); }
+void Session::SetWindowStatesReported(bool reported) { impl_->statesReported_ = reported; }
 const std::vector<std::pair<int32_t, int32_t>>& Session::CursorPositions() const {
     return impl_->cursor_;
 }

@@ -343,3 +343,17 @@ int SoundChild() {
     platform::InstallBackend(nullptr);
     return rc;
 }
+
+namespace {
+
+// Only a Wayland shell never tells a window that it was minimised.
+TEST(WindowStates, AreReportedEverywhereButOnWayland) {
+    EXPECT_FALSE(qt::ReportsWindowStates("wayland"));
+    EXPECT_FALSE(qt::ReportsWindowStates("wayland-egl"));
+    EXPECT_TRUE(qt::ReportsWindowStates("xcb"));
+    EXPECT_TRUE(qt::ReportsWindowStates("offscreen"));
+    platform::QtBackend backend;
+    EXPECT_TRUE(backend.WindowStatesReported()) << "on " << qApp->platformName().toStdString();
+}
+
+}  // namespace

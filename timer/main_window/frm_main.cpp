@@ -323,6 +323,16 @@ void FrmMain::CmdStart_Click() {
     SetCaption(word + u" - " + TargetTime.substr(0, 5));
 
     WatchStopFlag = false;
+    // Where the window system never says that the window was minimised, the
+    // watch ends the moment it starts: the user hears why, once.
+    if (!platform::WindowStatesReported() && !toldUnwatched_) {
+        toldUnwatched_ = true;
+        platform::MsgBox(
+            u"この画面環境（Wayland）では、ウィンドウが最小化されたことをタイマーが知ることが"
+            u"できないため、監視はすぐに中断されます。\r\n\r\n"
+            u"X11 の画面（Wayland のデスクトップでは XWayland）で起動してください。",
+            platform::vb::Exclamation, kAppTitle);
+    }
     SetWindowState(platform::WinState::Minimized);
 }
 

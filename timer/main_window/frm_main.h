@@ -144,6 +144,7 @@ class FrmMain : public platform::Form {
     class WakeTimer;
 
     bool settingsUnread_ = false;  // a settings file was there but could not be read
+    bool toldUnwatched_ = false;   // told that this window system lets no watch run
     std::unique_ptr<FrmTimeMsg> timeMsg_;
     std::unique_ptr<FrmAbout> about_;
 };

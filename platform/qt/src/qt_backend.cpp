@@ -1081,6 +1081,16 @@ ScreenInfo QtBackend::Screen() {
 
 void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForever(what); }
 
+bool QtBackend::WindowStatesReported() { return qt::ReportsWindowStates(qApp->platformName()); }
+
+namespace qt {
+// Wayland's shell never tells a client that it was minimised, nor that it
+// came back (Qt then reports the minimised window as normal at once).
+bool ReportsWindowStates(const QString& platformName) {
+    return !platformName.startsWith(QStringLiteral("wayland"));
+}
+}  // namespace qt
+
 QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
 
 void QtBackend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }

@@ -51,6 +51,9 @@ QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
 
+// Whether windows on that Qt platform hear of being minimised and restored.
+bool ReportsWindowStates(const QString& platformName);
+
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
 
