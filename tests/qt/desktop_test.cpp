@@ -43,8 +43,8 @@ class DesktopProgram : public qt_test::PrivateBus {
     }
 
     // A sleep watch started at launch, two minutes ahead, whose notice (two
-    // minutes before) is due at once.
-    void WriteSleepWatchWithNoticeDue() {
+    // minutes before) is due at once; or, without `notice`, none.
+    void WriteSleepWatchWithNoticeDue(bool notice = true) {
         if (QTime::currentTime().second() >= 50)  // not across a minute while starting
             qt_test::PumpUntil([] { return QTime::currentTime().second() < 50; }, 11000);
         const QTime target = QTime::currentTime().addSecs(120);
@@ -52,10 +52,11 @@ class DesktopProgram : public qt_test::PrivateBus {
         const QString text = QStringLiteral(
                                  "Ohayo-  : False\r\nOyasumi-: True\r\nTimeH(1): %1\r\n"
                                  "Timem(1): %2\r\nStart   : 1\r\nWave    : 0\r\n"
-                                 "WaveFile: %3\r\nTimeChk : 1\r\nChkCount: 2\r\n")
+                                 "WaveFile: %3\r\nTimeChk : %4\r\nChkCount: 2\r\n")
                                  .arg(target.hour())
                                  .arg(target.minute())
-                                 .arg(QDir(folder_).filePath("none.wav"));
+                                 .arg(QDir(folder_).filePath("none.wav"))
+                                 .arg(notice ? 1 : 0);
         QFile ini(QDir(folder_).filePath("Yudetama Timer.Ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         const std::string bytes = platform::ToAnsi(platform::qt::FromQ(text));
@@ -155,6 +156,31 @@ TEST_F(DesktopProgram, TheWatchingWindowStaysMinimisedAsTheNoticeOpens) {
         ASSERT_EQ(Title(main).toStdString(), caption.toStdString());
         qt_test::PumpUntil([] { return false; }, 50);
     }
+}
+
+// The user brings the watching window back as a taskbar does (asking the
+// window manager to activate it): that is a restore, and the watch ends.
+TEST_F(DesktopProgram, RestoringTheWatchingWindowThroughTheWindowManagerSuspendsTheWatch) {
+    NEEDS_WINDOW_MANAGER("any");
+    StartFake();
+    WriteSleepWatchWithNoticeDue(false);
+    Start();
+    xcb_window_t main = 0;
+    ASSERT_TRUE(qt_test::PumpUntil(
+        [&] {
+            main = Window(QStringLiteral("おやすみ"));
+            return main && WmState(main) == kIconic;
+        },
+        20000));
+    qt_test::PumpUntil([] { return false; }, 300);  // the watch waits
+    QProcess::execute("xdotool", {"windowactivate", QString::number(main)});
+    EXPECT_TRUE(qt_test::PumpUntil(
+        [&] {
+            return WmState(main) == kNormal &&
+                   Title(main) == QStringLiteral("おやすみ - ") + target_ + " - 中断中";
+        },
+        10000))
+        << Title(main).toStdString() << " " << WmState(main);
 }
 
 }  // namespace
