@@ -152,7 +152,7 @@ TEST_F(DesktopProgram, TheWatchingWindowStaysMinimisedAsTheNoticeOpens) {
     QElapsedTimer watched;
     watched.start();
     while (watched.elapsed() < 2000) {
-        ASSERT_EQ(WmState(main), kIconic) << Title(main).toStdString();
+        ASSERT_EQ(WmState(main), kIconic) << Title(main).toStdString() << " " << watched.elapsed();
         ASSERT_EQ(Title(main).toStdString(), caption.toStdString());
         qt_test::PumpUntil([] { return false; }, 50);
     }

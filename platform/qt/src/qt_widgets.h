@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -38,11 +40,16 @@ class FormWindow final : public QWidget {
   private:
     // The user (taskbar, window menu) or the window manager changed the state.
     void ReportState(WinState native);
+    // A report that the minimised window is back, held until it can be told
+    // from the window manager still taking the minimise in: the window is on
+    // screen and our minimise has settled.
+    void ReportHeldRestore();
 
     QtBackend::Impl& impl_;
     Form& form_;
-    // A report that the minimised window is back, while it is not on screen.
-    bool restoreUnseen_ = false;
+    bool restoreHeld_ = false;
+    QElapsedTimer minimisedAt_;  // our own last minimise
+    QTimer settled_;
     QMenuBar* menuBar_ = nullptr;
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;
