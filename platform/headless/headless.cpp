@@ -585,6 +585,7 @@ class Session::Impl : public Backend {
     }
     std::u16string ImeResultReading(const Control&) override { return imeReading_; }
     std::u16string OwnAlarmSoundFile() override { return ownAlarm_; }
+    bool WindowStatesReported() override { return statesReported_; }
     ScreenInfo Screen() override { return screen_; }
     std::u16string ProgramFolder() override {
         return programFolder_ ? *programFolder_ : Backend::ProgramFolder();
@@ -625,6 +626,7 @@ class Session::Impl : public Backend {
     std::u16string imeReading_;
     std::u16string ownAlarm_;
     std::u16string userSettings_, userData_;
+    bool statesReported_ = true;
     std::vector<std::pair<int32_t, int32_t>> cursor_;
     std::shared_ptr<PeerRegistry> peers_ = std::make_shared<PeerRegistry>();
     Backend* previous_ = nullptr;
@@ -718,6 +720,7 @@ void Session::SetUserFolder(UserFolderKind kind, std::u16string folder) {
     (kind == UserFolderKind::Settings ? impl_->userSettings_ : impl_->userData_) =
         std::move(folder);
 }
+void Session::SetWindowStatesReported(bool reported) { impl_->statesReported_ = reported; }
 const std::vector<std::pair<int32_t, int32_t>>& Session::CursorPositions() const {
     return impl_->cursor_;
 }

@@ -87,6 +87,8 @@ bool AcquireSingleInstance(std::u16string_view appId) {
     return RequireBackend().AcquireSingleInstance(appId);
 }
 
+bool WindowStatesReported() { return RequireBackend().WindowStatesReported(); }
+
 void SetCursorPos(int32_t xPixels, int32_t yPixels) {
     RequireBackend().SetCursorPos(xPixels, yPixels);
 }

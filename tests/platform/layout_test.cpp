@@ -81,7 +81,8 @@ TEST(LayoutForm, ResolvesContainersAndRefusesBadOnes) {
 
     for (const char* bad : {"form F\nbutton B\noption O in=B\n", "form F\noption O in=Nowhere\n",
                             "form F\nbutton B\nbutton B\n", "form F\nmenu M\nbutton B in=M\n",
-                            "form F\nvscroll V min=0 max=10 value=11\n"})
+                            "form F\nvscroll V min=0 max=10 value=11\n",
+                            "form F focus=Nowhere\nbutton B\n", "form F focus=M\nmenu M\n"})
         EXPECT_THROW(Form(ParseLayout(bad, "t")), LayoutError) << bad;
 }
 
@@ -166,6 +167,11 @@ TEST(WindowLayouts, MatchTheDesign) {
     Form countdownWindow(u"FrmTimeMsg");
     EXPECT_EQ(countdownWindow.Caption(), u"カウントダウン開始！");
     EXPECT_FALSE(countdownWindow.ControlBox());
+    // It comes up while the user types elsewhere.
+    EXPECT_FALSE(countdownWindow.TakesFocus());
+    EXPECT_EQ(countdownWindow.FirstFocus(), &countdownWindow.Find(u"CmdCancel"));
+    EXPECT_TRUE(main.TakesFocus());
+    EXPECT_EQ(main.FirstFocus(), nullptr);
     EXPECT_EQ(countdownWindow.ScaleWidth(), 3990);
     EXPECT_EQ(countdownWindow.ScaleHeight(), 2070);
     auto& picTime = countdownWindow.Get<PictureBox>(u"PicTime");

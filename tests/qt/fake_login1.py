@@ -6,9 +6,13 @@ as "Method signature args" and answers as logind would, or refuses.
 
 Inhibit hands out one end of a pipe and logs "Released what" once every copy
 of that end is closed. The test's own interface org.yudetama.Fake has
-PrepareForSleep(b), which sends logind's signal of that name."""
+PrepareForSleep(b), which sends logind's signal of that name.
+
+With --term-caller, a power-off, restart or session end that it accepts is
+followed, as systemd does, by SIGTERM to the caller, at once after the reply."""
 import argparse
 import os
+import signal
 
 import dbus
 import dbus.mainloop.glib
@@ -29,6 +33,7 @@ def main():
     # The suspend begins as the delay lock is granted: the program reads the
     # signal before the lock.
     p.add_argument("--suspend-at-delay-lock", action="store_true")
+    p.add_argument("--term-caller", action="store_true")
     args = p.parse_args()
 
     address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
@@ -41,6 +46,19 @@ def main():
         if method in args.refuse:
             raise dbus.exceptions.DBusException(
                 "interactive authorization required", name="org.freedesktop.DBus.Error.AccessDenied")
+
+    def end_caller(msg):
+        if not args.term_caller:
+            return
+        pid = int(bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID", "s",
+                                    [msg.get_sender()]))
+
+        def term():
+            log.write(f"SIGTERM {pid}\n")
+            os.kill(pid, signal.SIGTERM)
+            return False
+        GLib.idle_add(term)  # runs once the reply is out
 
     def released(what):
         def hung_up(fd, _condition):
@@ -70,11 +88,13 @@ def main():
                              message_keyword="msg")
         def PowerOff(self, interactive, msg):
             record("PowerOff", msg, bool(interactive))
+            end_caller(msg)
 
         @dbus.service.method("org.freedesktop.login1.Manager", in_signature="b",
                              message_keyword="msg")
         def Reboot(self, interactive, msg):
             record("Reboot", msg, bool(interactive))
+            end_caller(msg)
 
         @dbus.service.method("org.freedesktop.login1.Manager", in_signature="u",
                              out_signature="o", message_keyword="msg")
@@ -87,6 +107,7 @@ def main():
                              message_keyword="msg")
         def Terminate(self, msg):
             record("Terminate", msg)
+            end_caller(msg)
 
     class Gnome(dbus.service.Object):
         @dbus.service.method("org.gnome.SessionManager", in_signature="u",

@@ -21,6 +21,7 @@ QString RunFolder() { return g_runFolder; }
 
 int HeldInstanceChild();  // single-instance test's second process
 int SoundChild();         // sound test's second process
+int ExitRowChild();       // the Windows-functions row's program (power test)
 
 int main(int argc, char** argv) {
     char folder[] = "/tmp/yt-qt-tests-XXXXXX";
@@ -29,13 +30,14 @@ int main(int argc, char** argv) {
     // After the single-instance claims (static, made later) let go.
     atexit([] { QDir(qt_test::g_runFolder).removeRecursively(); });
     const std::string nowhere = std::string("unix:path=") + folder + "/no-bus";
+    const char* bus = getenv("YT_QT_TEST_EXIT_ROW_BUS");  // the parent's private bus
     if (!getenv("YT_QT_TEST_CHILD") && !getenv("YT_QT_TEST_SOUND_CHILD"))
         setenv("XDG_RUNTIME_DIR", folder, 1);
     // Files the program writes for its user go into the run's folder too.
     setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus ? bus : nowhere.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus ? bus : nowhere.c_str(), 1);
     setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",
            1);
     // No sound server unless a test starts one (none is started on demand).
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     int rc;
     if (getenv("YT_QT_TEST_SOUND_CHILD")) {
         rc = SoundChild();
+    } else if (bus) {
+        rc = ExitRowChild();
     } else if (getenv("YT_QT_TEST_CHILD")) {
         rc = HeldInstanceChild();
     } else {

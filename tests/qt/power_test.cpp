@@ -2,15 +2,23 @@
 // manager (and desktop) on a private bus that the test starts.
 #include "platform/power.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTime>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -215,6 +223,127 @@ TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
     EXPECT_TRUE(WaitFor(kLogindReleased)) << "the answer No ended the program";
 }
 
+// A sound file that is a FIFO (or a file on a mount that no longer answers):
+// opening it for reading waits for a writer. A watchdog writer lets such a
+// wait end after a while, so that a fault shows as lateness, not a hang.
+class FifoSound : public SleptWatch {
+  protected:
+    void SetUp() override {
+        SleptWatch::SetUp();
+        fifo_ = QDir(folder_).filePath("sound.wav");
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo_).constData(), 0600), 0);
+        watchdog_ = std::thread([this] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (!stop_) {
+                if (std::chrono::steady_clock::now() >= until) {
+                    const int w = ::open(QFile::encodeName(fifo_).constData(),
+                                         O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (w >= 0) ::close(w);  // a reader waited: it goes on, at the end
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    void TearDown() override {
+        stop_ = true;
+        watchdog_.join();
+        SleptWatch::TearDown();
+    }
+    QString fifo_;
+    std::atomic<bool> stop_{false};
+    std::thread watchdog_;
+};
+
+// The notice plays its sound as it opens, three seconds before a sleep
+// target: the computer is powered off on time.
+TEST_F(FifoSound, ASleepWatchWithItsNoticePowersOffOnTime) {
+    StartFake();
+    ASSERT_TRUE(OnPrivateBus());
+    platform::SetClockShift(shift_ - 3);  // 11:59:57
+    const std::vector<std::u16string> lines = {
+        u"Ohayo-  : False", u"Oyasumi-: True", u"TimeH(1): 12",
+        u"Timem(1): 0",     u"Start   : 1",    u"Wave    : 1",
+        u"TimeChk : 1",     u"ChkCount: 1",    u"WaveFile: " + platform::qt::FromQ(fifo_)};
+    std::u16string text;
+    for (const std::u16string& line : lines) text += line + u"\r\n";
+    QFile ini(QDir(folder_).filePath("Yudetama Timer.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray::fromStdString(platform::ToAnsi(text)));
+    ini.close();
+    timer::FrmMain frm;
+    QElapsedTimer took;
+    took.start();
+    qint64 poweredOff = -1;
+    const auto steps = RunSteps({{[&] { return Has({"PowerOff b True"}); },
+                                  [&] {
+                                      poweredOff = took.elapsed();
+                                      platform::End();
+                                  }}});
+    platform::Run([&] { frm.Start(); });
+    EXPECT_TRUE(frm.NoticeShownFlag) << "the notice opened";
+    EXPECT_GE(poweredOff, 2000) << Log();
+    EXPECT_LT(poweredOff, 5000) << Log();
+}
+
+// The test button with that file: it returns at once, and the quit button
+// still ends the program.
+TEST_F(FifoSound, TheTestButtonLeavesTheQuitWorking) {
+    timer::FrmMain frm;
+    QElapsedTimer took;
+    bool ended = false;
+    platform::Run([&] {
+        frm.Start();
+        frm.LblWave.SetTag(platform::qt::FromQ(fifo_));
+        took.start();
+        platform::UserInput::Click(frm.CmdTest);
+        EXPECT_LT(took.elapsed(), 1000) << "テスト held the program";
+        platform::UserInput::Click(frm.CmdEnd);
+        ended = true;
+    });
+    EXPECT_TRUE(platform::ProgramEnded() || ended);
+    EXPECT_LT(took.elapsed(), 3000) << "the quit held on";
+}
+
+// The Windows-functions row's run button, in a program of its own that the
+// fake login manager ends with SIGTERM at once after its reply, as systemd
+// does: the settings the user changed are in the file all the same.
+TEST_F(Power, TheRunButtonsSettingsOutliveTheSigtermThatFollowsTheRequest) {
+    struct Case {
+        int entry;
+        QString request;
+    };
+    for (const Case& c :
+         {Case{0, "PowerOff b True"}, Case{1, "Terminate"}, Case{2, "Reboot b True"}}) {
+        SCOPED_TRACE(c.entry);
+        StartFake({"--term-caller"});
+        ASSERT_TRUE(OnPrivateBus());
+        const QString folder = QDir(qt_test::RunFolder()).filePath("exit-row");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("YT_QT_TEST_EXIT_ROW_BUS", address_);
+        env.insert("YT_QT_TEST_EXIT_ROW_FOLDER", folder);
+        env.insert("YT_QT_TEST_EXIT_ROW_ENTRY", QString::number(c.entry));
+        env.insert("YT_QT_TEST_CLAIM_SUFFIX", QStringLiteral("-exit-row-%1").arg(getpid()));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_TRUE(Calls().contains(c.request)) << Log();
+        EXPECT_TRUE(Calls().contains(QStringLiteral("SIGTERM %1").arg(child.processId())) ||
+                    child.exitStatus() == QProcess::CrashExit)
+            << Log();
+        QFile ini(QDir(folder).filePath("Yudetama Timer.Ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no settings file";
+        const QByteArray text = ini.readAll();
+        EXPECT_TRUE(text.startsWith(
+            "UserName: " + QByteArray::fromStdString(platform::ToAnsi(u"ぎりぎりの設定")) + "\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("SaveSet : 1\r\n")) << "the whole file";
+    }
+}
+
 #ifdef YT_PROGRAM
 TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
     StartFake();
@@ -237,7 +366,7 @@ TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, {});
+    qt_test::StartProgram(p, program);
     ASSERT_TRUE(p.waitForStarted(5000));
     EXPECT_TRUE(WaitFor(kLogindTaken, 15000)) << Log();
     EXPECT_FALSE(Has(kLogindReleased));
@@ -248,3 +377,26 @@ TEST_F(Power, AKilledProgramLetsGoOfItsRequests) {
 #endif
 
 }  // namespace
+
+// The program of the run-button test: a first start in its folder, a new
+// user name, the row unlocked and run with the entry asked for.
+int ExitRowChild() {
+    platform::QtBackend backend;
+    platform::InstallBackend(&backend);
+    platform::SetProgramFolderOverride(
+        platform::qt::FromQ(qEnvironmentVariable("YT_QT_TEST_EXIT_ROW_FOLDER")));
+    const int entry = qEnvironmentVariableIntValue("YT_QT_TEST_EXIT_ROW_ENTRY");
+    int rc = 0;
+    {
+        timer::FrmMain frm;
+        rc = platform::Run([&] {
+            frm.Start();
+            frm.TxtUser.SetText(u"ぎりぎりの設定");
+            platform::UserInput::Click(frm.ChkWin);
+            platform::UserInput::SelectItem(frm.CmbMenu, entry);
+            platform::UserInput::Click(frm.CmdExitWin);
+        });
+    }
+    platform::InstallBackend(nullptr);
+    return rc;
+}

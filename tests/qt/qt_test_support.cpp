@@ -1,5 +1,7 @@
 #include "qt_test_support.h"
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -51,6 +53,15 @@ bool AbstractNameHeld(const QString& name) {
     for (const QByteArray& line : table.readAll().split('\n'))
         if (line.endsWith(" @" + name.toUtf8())) return true;
     return false;
+}
+
+void StartProgram(QProcess& process, const QString& program) {
+    static const bool ownNetwork =
+        getuid() == 0 && QProcess::execute("unshare", {"-n", "true"}) == 0;
+    if (ownNetwork)
+        process.start("unshare", {"-n", program});
+    else
+        process.start(program, {});
 }
 
 int InkPixels(const QImage& image, const QRect& rect, QRgb background) {

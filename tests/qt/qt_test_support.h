@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,11 @@ void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
 // Whether some process holds this abstract socket name (the program's claim
 // to be the one running).
 bool AbstractNameHeld(const QString& name);
+
+// Starts the real program, where it can in a network namespace of its own:
+// then its claim of the one instance is its own too, whatever timer runs on
+// this machine (unshare runs the program in its own process).
+void StartProgram(QProcess& process, const QString& program);
 
 // Pixels of `image` inside `rect` that differ from `background`.
 int InkPixels(const QImage& image, const QRect& rect, QRgb background);

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstring>
+#include <functional>
 
 #include "qt_internal.h"
 #include "qt_services.h"
@@ -75,6 +77,16 @@ TEST(WaveFiles, OnlyPlayableWavesCount) {
     }
     EXPECT_FALSE(qt::ReadWaveInfo(QDir(qt_test::RunFolder()).filePath("missing.wav")));
     EXPECT_FALSE(qt::ReadWaveInfo(qt_test::RunFolder())) << "a folder";
+
+    // Neither waits for a writer nor reads a file larger than the player holds.
+    const QString fifo = QDir(qt_test::RunFolder()).filePath("fifo.wav");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(qt::ReadWaveInfo(fifo)) << "a FIFO";
+    const QString huge = WriteFile("huge.wav", Wave(1, 8000));
+    ASSERT_TRUE(QFile::resize(huge, qt::kMaxSoundFileBytes + 1));  // sparse: no disk used
+    EXPECT_FALSE(qt::ReadWaveInfo(huge)) << "over the limit";
+    ASSERT_TRUE(QFile::resize(huge, qt::kMaxSoundFileBytes));
+    EXPECT_TRUE(qt::ReadWaveInfo(huge)) << "at the limit";
 }
 
 class SoundTest : public QtTest {};
@@ -163,7 +175,11 @@ TEST_F(DialogTest, OpenDialogShowsTheFiltersAndStartsInTheFolder) {
     EXPECT_EQ(BrowseForFolder(nullptr, u"フォルダの選択"), qt::FromQ(folder));
 }
 
-class InstanceTest : public QtTest {};
+class InstanceTest : public QtTest {
+  protected:
+    static void SquatAsNobody(const std::string& app, bool full,
+                              const std::function<void()>& meanwhile);
+};
 
 TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
     EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestInstance"));
@@ -182,10 +198,24 @@ TEST_F(InstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheClaim) {
 }
 
 // Anyone may take any name in the abstract namespace: another user's socket
-// under our claim's name is no instance of ours.
+// under our claim's name is no instance of ours, whether it lets us in (and
+// tells who it is) or its queue is full (and nobody can tell).
 TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
     if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    const std::string name = "YtQtTestSquatted-" + std::to_string(getuid()) +
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "its queue full" : "letting in");
+        const std::u16string app = full ? u"YtQtTestSquattedFull" : u"YtQtTestSquatted";
+        SquatAsNobody(qt::ToQ(app).toStdString(), full,
+                      [&] { EXPECT_TRUE(AcquireSingleInstance(app)); });
+    }
+}
+
+// Another user (nobody) binds the abstract name of `app`'s claim and listens
+// without ever accepting; with `full`, it also fills the listen queue. Runs
+// `meanwhile`, then lets go.
+void InstanceTest::SquatAsNobody(const std::string& app, bool full,
+                                 const std::function<void()>& meanwhile) {
+    const std::string name = app + "-" + std::to_string(getuid()) +
                              qEnvironmentVariable("YT_QT_TEST_CLAIM_SUFFIX").toStdString();
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -200,7 +230,13 @@ TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const auto length =
             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 4) != 0) _exit(2);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, full ? 0 : 4) != 0)
+            _exit(2);
+        // Connections of its own until the kernel queues no more.
+        for (int i = 0; full && i < 16; ++i) {
+            const int self = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (connect(self, reinterpret_cast<sockaddr*>(&a), length) != 0) break;
+        }
         char c = 1;
         if (write(ready[1], &c, 1) != 1) _exit(3);
         close(done[1]);
@@ -210,8 +246,8 @@ TEST_F(InstanceTest, AnotherUsersSocketUnderOurNameDoesNotKeepUsFromStarting) {
     close(ready[1]);
     close(done[0]);
     char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
-    EXPECT_TRUE(AcquireSingleInstance(u"YtQtTestSquatted"));
+    EXPECT_EQ(read(ready[0], &c, 1), 1) << "the squatter did not bind";
+    if (c == 1) meanwhile();
     close(done[1]);
     int status = 0;
     waitpid(squatter, &status, 0);
@@ -307,3 +343,17 @@ int SoundChild() {
     platform::InstallBackend(nullptr);
     return rc;
 }
+
+namespace {
+
+// Only a Wayland shell never tells a window that it was minimised.
+TEST(WindowStates, AreReportedEverywhereButOnWayland) {
+    EXPECT_FALSE(qt::ReportsWindowStates("wayland"));
+    EXPECT_FALSE(qt::ReportsWindowStates("wayland-egl"));
+    EXPECT_TRUE(qt::ReportsWindowStates("xcb"));
+    EXPECT_TRUE(qt::ReportsWindowStates("offscreen"));
+    platform::QtBackend backend;
+    EXPECT_TRUE(backend.WindowStatesReported()) << "on " << qApp->platformName().toStdString();
+}
+
+}  // namespace

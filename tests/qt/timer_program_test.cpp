@@ -199,6 +199,40 @@ TEST(TimerProgram, SecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
             << "the claim ends with its holder";
     }
 }
+
+// A network-less sandbox starts its programs in a network namespace of their
+// own, where the abstract socket names of the machine are not seen: the
+// second copy still finds the first.
+TEST(TimerProgram, SecondCopyInAnotherNetworkNamespaceEndsAtOnce) {
+    if (getuid() != 0 || QProcess::execute("unshare", {"-n", "true"}) != 0)
+        GTEST_SKIP() << "no network namespace to be had (needs root and unshare)";
+    const QString claim = QStringLiteral("YudetamaTimer-%1").arg(getuid());
+    if (qt_test::AbstractNameHeld(claim)) GTEST_SKIP() << "the timer runs on this machine already";
+    const QString runtime = QDir(qt_test::RunFolder()).filePath("netns-copy");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    first.start(YT_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return qt_test::AbstractNameHeld(claim); }, 15000));
+    second.start("unshare", {"-n", YT_PROGRAM});
+    EXPECT_TRUE(second.waitForFinished(15000)) << "the second copy ends at once";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first is untouched";
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();  // by its pid
+        second.waitForFinished(5000);
+    }
+    first.kill();  // by its pid
+    first.waitForFinished(5000);
+}
 #endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -24,72 +25,22 @@
 #include "timer/main_window/frm_main.h"
 #include "timer/version_window/frm_about.h"
 #include "timer_tour.h"
+#include "x11_test_support.h"
 
 namespace {
 
 using namespace platform;
+using qt_test::Atom;
+using qt_test::AtomName;
+using qt_test::Property;
 using qt_test::QtTest;
+using qt_test::XConnection;
 
 class WindowsTest : public QtTest {};
 
 // ---------------------------------------------------------------------------
-// The X server and its window manager (under tests/qt/under-xvfb --wm).
+// The window manager's side of the windows (under tests/qt/under-xvfb --wm).
 // ---------------------------------------------------------------------------
-
-xcb_connection_t* XConnection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(const char* name) {
-    xcb_connection_t* c = XConnection();
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return atom;
-}
-
-std::string AtomName(xcb_atom_t atom) {
-    xcb_connection_t* c = XConnection();
-    auto* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
-    std::string name;
-    if (reply) name.assign(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
-    free(reply);
-    return name;
-}
-
-// The 32-bit values of a window's property.
-std::vector<uint32_t> Property(xcb_window_t window, const char* name) {
-    xcb_connection_t* c = XConnection();
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    std::vector<uint32_t> values;
-    if (reply && reply->format == 32) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return values;
-}
-
-// The running window manager's name, or empty when none runs.
-std::string WindowManager() {
-    if (!XConnection()) return {};
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
-    const auto check = Property(screen->root, "_NET_SUPPORTING_WM_CHECK");
-    if (check.empty()) return {};
-    xcb_connection_t* c = XConnection();
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, check[0], Atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-        nullptr);
-    std::string name = "?";
-    if (reply && reply->format == 8)
-        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    xcb_get_property_value_length(reply));
-    free(reply);
-    return name;
-}
 
 // What the window manager lets the user do with the window, without the
 // "_NET_WM_ACTION_" prefix; empty until it has looked at the window.
@@ -114,14 +65,6 @@ void SendCloseRequest(QWidget* window) {
                    reinterpret_cast<const char*>(&e));
     xcb_flush(XConnection());
 }
-
-#define NEEDS_WINDOW_MANAGER(wanted)                                                    \
-    do {                                                                                \
-        const std::string wm = WindowManager();                                         \
-        if (wm.empty()) GTEST_SKIP() << "no window manager (tests/qt/under-xvfb --wm)"; \
-        if (std::string(wanted) != "any" && wm.find(wanted) == std::string::npos)       \
-            GTEST_SKIP() << "the window manager is " << wm;                             \
-    } while (0)
 
 // metacity, like GNOME's and KDE's managers, honours what each window asks
 // for: the main window can be moved and closed, the countdown and version
@@ -233,6 +176,30 @@ TEST_F(WindowsTest, CloseRequestOnTheCountdownWindowNeitherCancelsNorEnds) {
     EXPECT_TRUE(msg.Loaded() && msg.Visible());
     EXPECT_TRUE(Native(msg)->isVisible());
     EXPECT_FALSE(platform::ProgramEnded());
+}
+
+// The countdown window comes up without the keyboard; once the user makes
+// it active, a key press goes to "やめる", never to "すぐに終了".
+TEST_F(WindowsTest, CountdownWindowLeavesTheKeyboardAndStartsItOnCancel) {
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return elsewhere.hasFocus(); }));
+    timer::FrmMain frm;
+    timer::FrmTimeMsg& msg = frm.TimeMsg();
+    msg.Show();
+    QWidget* window = Native(msg);
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return window->isVisible(); }));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    if (XConnection()) {                                // offscreen activates every window it shows
+        qt_test::PumpUntil([] { return false; }, 300);  // a window manager's answer
+        EXPECT_TRUE(elsewhere.hasFocus());
+        EXPECT_EQ(QApplication::activeWindow(), &elsewhere);
+    }
+
+    window->activateWindow();  // as the window manager does on a click
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_EQ(QApplication::focusWidget(), Native(msg.CmdCancel));
 }
 
 TEST_F(WindowsTest, VersionWindowOpensAfreshEachTime) {

@@ -613,6 +613,30 @@ TEST(MainWindowWatch, RestoreSuspendsAndANewStartReplacesTheCaption) {
     EXPECT_EQ(r.frm.WindowState(), WinState::Normal);
 }
 
+// A Wayland desktop never tells of minimising; the restore that follows each
+// start at once is all the program hears. The user learns why, once.
+TEST(MainWindowWatch, WhereMinimisingIsNotReportedTheUserIsToldOnce) {
+    Saved setup;
+    setup.Mode = 1;
+    setup.Notice = 0;
+    SetUpRig r(setup);
+    r.s.SetWindowStatesReported(false);
+    r.s.At(u"12:00:01", Action::Restore(u"FrmMain"));
+    r.s.At(u"12:10:00", Action::Click(u"FrmMain.CmdStart"));
+    r.s.At(u"12:10:01", Action::Restore(u"FrmMain"));
+    r.Run();
+    int told = 0;
+    for (const auto& box : r.s.MessageBoxes()) {
+        if (box.Text.find(u"Wayland") == std::u16string::npos) continue;
+        ++told;
+        EXPECT_EQ(box.Title, u"Yudetama Timer");
+        EXPECT_EQ(box.Style, platform::vb::Exclamation);
+        EXPECT_EQ(box.At.Clock, u"12:00:00") << "before the window goes";
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(r.frm.Caption(), u"おやすみ - 23:00 - 中断中");
+}
+
 TEST(MainWindowWatch, NoModeWatchesNothingUntilRestored) {
     Saved setup;
     setup.Mode = 2;

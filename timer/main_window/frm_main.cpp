@@ -254,7 +254,7 @@ void FrmMain::SelectModeFromFile(int16_t Index, const std::u16string& value) {
     }
 }
 
-void FrmMain::SaveSettings() {
+bool FrmMain::SaveSettings() {
     using settings_file::BooleanText;
     std::vector<settings_file::Entry> entries = {
         {Key::UserName, TxtUser.Text()},
@@ -281,8 +281,11 @@ void FrmMain::SaveSettings() {
     // it is not replaced while it is there, even once it could be read.
     const bool keep =
         settingsUnread_ && settings_file::Read(path).status != settings_file::ReadStatus::Missing;
-    if (keep || !settings_file::Write(path, entries))
+    if (keep || !settings_file::Write(path, entries)) {
         TellSettingsFailure(u"設定ファイルを保存できませんでした。", path);
+        return false;
+    }
+    return true;
 }
 
 void FrmMain::EndProgram() {
@@ -323,6 +326,16 @@ void FrmMain::CmdStart_Click() {
     SetCaption(word + u" - " + TargetTime.substr(0, 5));
 
     WatchStopFlag = false;
+    // Where the window system never says that the window was minimised, the
+    // watch ends the moment it starts: the user hears why, once.
+    if (!platform::WindowStatesReported() && !toldUnwatched_) {
+        toldUnwatched_ = true;
+        platform::MsgBox(
+            u"この画面環境（Wayland）では、ウィンドウが最小化されたことをタイマーが知ることが"
+            u"できないため、監視はすぐに中断されます。\r\n\r\n"
+            u"X11 の画面（Wayland のデスクトップでは XWayland）で起動してください。",
+            platform::vb::Exclamation, kAppTitle);
+    }
     SetWindowState(platform::WinState::Minimized);
 }
 
@@ -631,6 +644,10 @@ void FrmMain::ChkWin_Click() {
 
 void FrmMain::CmdExitWin_Click() {
     Hide();
+    // Once the request is taken, the system may end the program at any
+    // moment (logind's reply is followed by SIGTERM within milliseconds):
+    // the settings are written before it, and once more as the program ends.
+    const bool saved = SaveSettings();
     switch (CmbMenu.ListIndex()) {
         case 0:
             gentoolcmd::ExitWindows(1);
@@ -644,6 +661,7 @@ void FrmMain::CmdExitWin_Click() {
         default:
             break;
     }
+    if (!saved) platform::End();  // the user heard of it once
     EndProgram();
 }
 

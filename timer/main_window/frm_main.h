@@ -116,7 +116,8 @@ class FrmMain : public platform::Form {
   private:
     // The start-up sequence; Form_Initialize shows the window after it.
     void StartUp();
-    void SaveSettings();
+    // False when the file could not be written (the user was told).
+    bool SaveSettings();
     [[noreturn]] void EndProgram();
 
     void ApplySetting(settings_file::Key key, const std::u16string& value);
@@ -146,6 +147,7 @@ class FrmMain : public platform::Form {
 
     bool settingsUnread_ = false;  // a settings file was there but could not be read
     std::u16string settingsPath_;
+    bool toldUnwatched_ = false;   // told that this window system lets no watch run
     std::unique_ptr<FrmTimeMsg> timeMsg_;
     std::unique_ptr<FrmAbout> about_;
 };

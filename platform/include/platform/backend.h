@@ -117,6 +117,8 @@ class Backend {
     virtual void* NativeWindowHandle(const Form&) { return nullptr; }
     // Default: none (the classic default sound file stays).
     virtual std::u16string OwnAlarmSoundFile() { return {}; }
+    // Default: true (the window system tells of minimising and restoring).
+    virtual bool WindowStatesReported() { return true; }
 
     // A wait with no deadline found that no input can ever come (WaitNative
     // gave Idle outside Run). Default: throws std::runtime_error.

@@ -202,6 +202,8 @@ class Session {
     void SetImeReading(std::u16string reading);
     // The file OwnAlarmSoundFile() answers (default: none).
     void SetOwnAlarmSound(std::u16string path);
+    // What WindowStatesReported() answers (default: true).
+    void SetWindowStatesReported(bool reported);
     // Whether a sound file can be played; default: it exists as a file.
     void SetSoundPlayable(std::function<bool(std::u16string_view)> playable);
 

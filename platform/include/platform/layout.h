@@ -29,6 +29,10 @@
 //                   numbers (0/1 for yes/no); default and cancel make a button
 //                   the one Enter and Esc press
 //   startup         manual, owner, screen (where a form first shows)
+//   takefocus       0: a form shows without taking the keyboard from the
+//                   window the user is in (an alert that must not catch typing)
+//   focus           the control that has the focus once the form is first
+//                   made active (a form's; default: the first in tab order)
 //   backcolor, forecolor, bordercolor   &H80000005 or &HBBGGRR or decimal
 //   font            "name",size[,bold][,italic]
 //   item            one list entry; repeated in order
@@ -70,7 +74,8 @@ struct LayoutEntry {
     std::optional<Points> LinePoints;
     std::optional<std::u16string> ToolTip, Tag, Picture, Icon, AccessibleName;
     std::optional<bool> Enabled, Visible, MultiLine, Locked, Stretch, AutoRedraw, Checked;
-    std::optional<bool> ControlBox, MinButton, MaxButton, Default, Cancel;
+    std::optional<bool> ControlBox, MinButton, MaxButton, Default, Cancel, TakeFocus;
+    std::optional<std::u16string> FirstFocus;
     std::optional<int32_t> Value, Min, Max, SmallChange, LargeChange, ListIndex;
     std::optional<int32_t> BorderStyle, ScrollBars, WindowState, StartUpPosition;
     std::optional<TextAlign> Alignment;

@@ -124,6 +124,10 @@ std::u16string BrowseForFolder(const Form* owner, std::u16string_view title);
 // claim lasts until the process ends. False when another instance holds it.
 bool AcquireSingleInstance(std::u16string_view appId);
 
+// Whether the window system tells the program that a window of it was
+// minimised or restored (a Wayland desktop does not).
+bool WindowStatesReported();
+
 // Moves the mouse pointer to a screen position in pixels; the system keeps
 // it on the screen.
 void SetCursorPos(int32_t xPixels, int32_t yPixels);

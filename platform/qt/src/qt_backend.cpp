@@ -299,6 +299,13 @@ void QtBackend::Impl::CreateForm(Form& form) {
     }
     SyncAll(form);
     SetTabOrder(form);
+    // An alert shown while the user types elsewhere: the window manager is
+    // asked not to give it the keyboard (_NET_WM_USER_TIME 0 on X11).
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !form.TakesFocus());
+    // Qt gives the focus to the first control in tab order when the window
+    // becomes active, unless the window has a focus widget already.
+    if (Control* first = form.FirstFocus())
+        if (QWidget* w = Widget(*first)) w->setFocus(Qt::OtherFocusReason);
 }
 
 void QtBackend::Impl::CreateControl(Form& form, Control& c) {
@@ -607,7 +614,7 @@ void QtBackend::Impl::ApplyVisible(Form& form) {
             w->show();
             if (state == Qt::WindowNoState) {
                 w->raise();
-                w->activateWindow();
+                if (form.TakesFocus()) w->activateWindow();
             }
         } else if (w->windowState() != state) {
             ApplyWindowState(form);
@@ -633,7 +640,7 @@ void QtBackend::Impl::ApplyWindowState(Form& form) {
                 if (w->isMinimized() || w->isMaximized()) {
                     w->showNormal();
                     w->raise();
-                    w->activateWindow();
+                    if (form.TakesFocus()) w->activateWindow();
                 }
                 break;
         }
@@ -1133,6 +1140,16 @@ ScreenInfo QtBackend::Screen() {
 }
 
 void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForever(what); }
+
+bool QtBackend::WindowStatesReported() { return qt::ReportsWindowStates(qApp->platformName()); }
+
+namespace qt {
+// Wayland's shell never tells a client that it was minimised, nor that it
+// came back (Qt then reports the minimised window as normal at once).
+bool ReportsWindowStates(const QString& platformName) {
+    return !platformName.startsWith(QStringLiteral("wayland"));
+}
+}  // namespace qt
 
 QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
 

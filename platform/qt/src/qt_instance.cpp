@@ -1,8 +1,15 @@
-// The single-instance claim: a name in Linux's abstract socket namespace,
-// per user (the uid is in the name) and per machine, whatever the
-// environment says. The kernel drops it when the holder ends, however it
-// ends, so there is never a stale claim to clean up.
+// The single-instance claim, per user and machine, whatever the environment
+// says: a lock on a file in the user's private runtime folder, which holds
+// across network namespaces (network-less sandboxes start programs in one),
+// and a name in Linux's abstract socket namespace, which finds a copy of
+// ours started with another runtime folder. The kernel drops both when the
+// holder ends, however it ends, so there is never a stale claim to clean up.
+// Only a holder that is surely this user's counts as a running copy; a claim
+// that cannot be made or checked lets the program start.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -12,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -29,11 +37,39 @@ void SetInstanceClaimSuffix(std::string suffix) { g_claimSuffix = std::move(suff
 
 namespace {
 
-sockaddr_un ClaimAddress(std::u16string_view appId, socklen_t& length) {
+enum class Claim { Ours, Taken, Unknown };
+
+// The lock file in $XDG_RUNTIME_DIR, where that is a folder of this user's
+// that nobody else may enter (so nobody else can hold the lock). On Ours,
+// `fd` keeps the lock.
+Claim LockInRuntimeFolder(const std::string& file, int& fd) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/') return Claim::Unknown;
+    const int folder = ::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return Claim::Unknown;
+    struct stat st {};
+    Claim claim = Claim::Unknown;
+    if (::fstat(folder, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700) {
+        fd = ::openat(folder, file.c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                claim = Claim::Ours;
+            else if (errno == EWOULDBLOCK)
+                claim = Claim::Taken;
+            if (claim != Claim::Ours) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+    }
+    ::close(folder);
+    return claim;
+}
+
+sockaddr_un ClaimAddress(const std::string& name, socklen_t& length) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    const std::string name =
-        qt::ToQ(appId).toStdString() + "-" + std::to_string(getuid()) + qt::g_claimSuffix;
     // sun_path[0] stays NUL: the abstract namespace.
     const size_t n = std::min(name.size(), sizeof a.sun_path - 1);
     std::memcpy(a.sun_path + 1, name.data(), n);
@@ -42,8 +78,8 @@ sockaddr_un ClaimAddress(std::u16string_view appId, socklen_t& length) {
 }
 
 // Whether the name is held by a process of this user. Anyone may bind any
-// abstract name, so another user's socket under our name is no instance of
-// ours and must not keep the program from starting.
+// abstract name: a holder that does not answer as this user (another user's,
+// or one whose queue is full, who cannot be told) is no instance of ours.
 bool HeldByThisUser(const sockaddr_un& a, socklen_t length) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
@@ -52,12 +88,23 @@ bool HeldByThisUser(const sockaddr_un& a, socklen_t length) {
         ucred peer{};
         socklen_t size = sizeof peer;
         ours = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
-    } else {
-        // A holder whose queue is full is alive; who it is cannot be told.
-        ours = errno == EAGAIN;
     }
     close(fd);
     return ours;
+}
+
+// The abstract name; on Ours, `fd` listens on it.
+Claim BindAbstractName(const std::string& name, int& fd) {
+    socklen_t length = 0;
+    const sockaddr_un a = ClaimAddress(name, length);
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return Claim::Unknown;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), length) == 0 && listen(fd, 4) == 0)
+        return Claim::Ours;
+    const bool inUse = errno == EADDRINUSE;
+    close(fd);
+    fd = -1;
+    return inUse && HeldByThisUser(a, length) ? Claim::Taken : Claim::Unknown;
 }
 
 }  // namespace
@@ -113,30 +160,34 @@ void AskForAttention() {
 
 bool QtBackend::AcquireSingleInstance(std::u16string_view appId) {
     // The claim lasts until the process ends, whichever backend made it.
-    static std::unordered_map<std::u16string, int> held;
+    static std::unordered_map<std::u16string, std::pair<int, int>> held;
     if (held.count(std::u16string(appId))) return true;
-    socklen_t length = 0;
-    const sockaddr_un a = ClaimAddress(appId, length);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    // A claim that cannot be made at all does not keep the program from
-    // starting; only a live holder of this user counts.
-    if (fd < 0) return true;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), length) == 0 && listen(fd, 4) == 0) {
-        held[std::u16string(appId)] = fd;
+    const std::string app = qt::ToQ(appId).toStdString();
+    int lock = -1, listening = -1;
+    const Claim locked = LockInRuntimeFolder(app + qt::g_claimSuffix + ".lock", lock);
+    // The uid is in the name: the namespace is the machine's, not the user's.
+    // The name is asked for even when the lock is taken: asking is what makes
+    // the running copy's window ask for attention.
+    const std::string name = app + "-" + std::to_string(getuid()) + qt::g_claimSuffix;
+    const Claim named = BindAbstractName(name, listening);
+    if (locked == Claim::Taken || named == Claim::Taken) {
+        if (lock >= 0) close(lock);
+        if (listening >= 0) close(listening);
+        return false;
+    }
+    held[std::u16string(appId)] = {lock, listening};
+    if (listening >= 0) {
         // Those who ask (a second copy) are let in and sent away, so the
         // queue never fills; each asking makes the window ask for attention.
-        auto* asked = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
-        QObject::connect(asked, &QSocketNotifier::activated, [fd] {
-            const int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        auto* asked = new QSocketNotifier(listening, QSocketNotifier::Read, qApp);
+        QObject::connect(asked, &QSocketNotifier::activated, [listening] {
+            const int peer = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (peer < 0) return;
             close(peer);
             AskForAttention();
         });
-        return true;
     }
-    const bool inUse = errno == EADDRINUSE;
-    close(fd);
-    return !(inUse && HeldByThisUser(a, length));
+    return true;
 }
 
 }  // namespace platform

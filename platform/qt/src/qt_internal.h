@@ -56,6 +56,9 @@ void SetUrgencyHint(QWidget& window, bool on);
 // where Qt's own guess is wrong (once; qt_accessible.cpp).
 void InstallAccessibleFactory();
 
+// Whether windows on that Qt platform hear of being minimised and restored.
+bool ReportsWindowStates(const QString& platformName);
+
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
 

@@ -11,8 +11,13 @@ class QSoundEffect;
 
 namespace platform::qt {
 
+// The largest sound file that plays (the player holds it whole); a larger
+// one counts as a file that cannot be played.
+inline constexpr long long kMaxSoundFileBytes = 128LL << 20;
+
 // What a wave file holds, as far as playing it needs; empty when the file
-// cannot be played (missing, not RIFF/WAVE, no PCM or float samples).
+// cannot be played (missing, no regular file, too large, not RIFF/WAVE, no
+// PCM or float samples).
 struct WaveInfo {
     double Seconds = 0;
 };

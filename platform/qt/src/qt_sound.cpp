@@ -1,4 +1,7 @@
 #include <canberra.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QEventLoop>
 #include <QFile>
@@ -129,8 +132,20 @@ class DefaultSound {
 };
 
 std::optional<WaveInfo> ReadWaveInfo(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // A regular file only, opened without waiting: opening a FIFO waits for
+    // a writer, and a device may never answer; either would hold the event
+    // loop. The player reads a sound whole into memory: a huge file is none
+    // to play.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSoundFileBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     char head[12];
     if (file.read(head, 12) != 12 || std::string_view(head, 4) != "RIFF" ||
         std::string_view(head + 8, 4) != "WAVE")

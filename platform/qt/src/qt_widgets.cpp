@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "qt_surface.h"
 
@@ -19,6 +20,8 @@ FormWindow::FormWindow(QtBackend::Impl& impl, Form& form)
     : QWidget(nullptr, Qt::Window), impl_(impl), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     client_ = new SurfaceWidget(impl, form, this);
+    settled_.setSingleShot(true);
+    connect(&settled_, &QTimer::timeout, this, [this] { ReportHeldRestore(); });
 }
 
 void FormWindow::EnsureMenuBar() {
@@ -55,16 +58,59 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+namespace {
+// How long a window manager may take to have a window minimised: until then
+// it may say "normal" for a moment (metacity writes WM_STATE Normal before
+// Iconic; kwin maps a window that starts minimised before it unmaps it).
+constexpr int kMinimiseSettleMs = 500;
+}  // namespace
+
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (orphaned_) return;
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) SetUrgencyHint(*this, false);
-    if (e->type() != QEvent::WindowStateChange || applying_ > 0) return;
+    if (e->type() != QEvent::WindowStateChange) return;
+    if (applying_ > 0) {
+        if (windowState() & Qt::WindowMinimized) minimisedAt_.start();
+        return;
+    }
     const WinState native = (windowState() & Qt::WindowMinimized)   ? WinState::Minimized
                             : (windowState() & Qt::WindowMaximized) ? WinState::Maximized
                                                                     : WinState::Normal;
+    restoreHeld_ = false;
     if (native == form_.WindowState()) return;
-    // The user (taskbar, window menu) or the window manager changed it.
+    // A restore puts the window on screen, and the user cannot restore it
+    // the instant it went: until both hold, "normal" is no restore.
+    if (e->spontaneous() && native == WinState::Normal &&
+        form_.WindowState() == WinState::Minimized) {
+        restoreHeld_ = true;
+        if (QWindow* handle = windowHandle()) {
+            handle->removeEventFilter(this);
+            handle->installEventFilter(this);
+        }
+        ReportHeldRestore();
+        return;
+    }
+    ReportState(native);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle()) ReportHeldRestore();
+    return QWidget::eventFilter(watched, e);
+}
+
+void FormWindow::ReportHeldRestore() {
+    if (orphaned_ || !restoreHeld_ || (windowState() & Qt::WindowMinimized)) return;
+    if (minimisedAt_.isValid() && minimisedAt_.elapsed() < kMinimiseSettleMs) {
+        settled_.start(kMinimiseSettleMs - static_cast<int>(minimisedAt_.elapsed()));
+        return;
+    }
+    if (!windowHandle() || !windowHandle()->isExposed()) return;  // an Expose comes with it
+    restoreHeld_ = false;
+    ReportState(WinState::Normal);
+}
+
+void FormWindow::ReportState(WinState native) {
     impl_.Post(form_, [this, native](Control& c) {
         Form& f = static_cast<Form&>(c);
         UserInput::SetWindowState(f, native);

@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -41,10 +43,21 @@ class FormWindow final : public QWidget {
     // Enter, Esc and Alt+F4 that no control took.
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The user (taskbar, window menu) or the window manager changed the state.
+    void ReportState(WinState native);
+    // A report that the minimised window is back, held until it can be told
+    // from the window manager still taking the minimise in: the window is on
+    // screen and our minimise has settled.
+    void ReportHeldRestore();
+
     QtBackend::Impl& impl_;
     Form& form_;
+    bool restoreHeld_ = false;
+    QElapsedTimer minimisedAt_;  // our own last minimise
+    QTimer settled_;
     QMenuBar* menuBar_ = nullptr;
     SurfaceWidget* client_ = nullptr;
     int applying_ = 0;

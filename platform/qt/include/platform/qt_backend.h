@@ -49,6 +49,7 @@ class QtBackend final : public Backend {
     bool AcquireSingleInstance(std::u16string_view appId) override;
     ScreenInfo Screen() override;
     std::u16string OwnAlarmSoundFile() override;
+    bool WindowStatesReported() override;
     void WaitingForever(const std::string& what) override;
     void KeepAwake(bool on) override;
 
