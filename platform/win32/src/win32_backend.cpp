@@ -1178,7 +1178,7 @@ ScreenInfo Win32Backend::Screen() {
     return s;
 }
 
-void Win32Backend::SetCursorPos(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
+void Win32Backend::MoveCursor(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
 
 void* Win32Backend::NativeWindowHandle(const Form& form) { return impl_->Hwnd(form); }
 

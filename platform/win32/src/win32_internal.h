@@ -63,6 +63,17 @@ F* SystemFunction(const wchar_t* library, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
 }
 
+// What the sound service is handed for a request to play `path` (empty: stop).
+enum class SoundChoice { Stop, File, SystemDefault, Silence };
+// Larger files are not played: the sound service reads a wave file whole.
+inline constexpr uint64_t kLargestSoundFile = uint64_t{128} << 20;
+// A file is handed over only when it is a regular file (no folder, device or
+// pipe) from a wave header's size up to the limit; otherwise the system's
+// default sound, or silence with NoDefault. Looks only at the file's
+// attributes (links resolved), so nothing is read; on a network path the
+// answer can still take long.
+SoundChoice ChooseSound(std::wstring_view path, uint32_t flags);
+
 // The bytes of a picture: one of the program's resources (a relative name)
 // or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
