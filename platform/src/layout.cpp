@@ -153,6 +153,10 @@ struct Parser {
             e.Checked = Flag(one());
         } else if (key == "controlbox") {
             e.ControlBox = Flag(one());
+        } else if (key == "takefocus") {
+            e.TakeFocus = Flag(one());
+        } else if (key == "focus") {
+            e.FirstFocus = text();
         } else if (key == "minbutton") {
             e.MinButton = Flag(one());
         } else if (key == "maxbutton") {

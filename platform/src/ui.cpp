@@ -615,6 +615,14 @@ void Form::ApplyDesign(const LayoutEntry& e) {
     minButton_ = e.MinButton.value_or(true);
     maxButton_ = e.MaxButton.value_or(true);
     startUpPosition_ = e.StartUpPosition.value_or(0);
+    takesFocus_ = e.TakeFocus.value_or(true);
+    firstFocus_ = nullptr;
+    if (e.FirstFocus) {
+        for (const auto& c : controls_)
+            if (c->FullName() == *e.FirstFocus) firstFocus_ = c.get();
+        if (!firstFocus_ || firstFocus_->Kind() == ControlKind::Menu)
+            DesignError(e, "no control " + U8(*e.FirstFocus) + " to have the focus");
+    }
     const int32_t state = e.WindowState.value_or(0);
     if (state < 0 || state > 2) DesignError(e, "windowstate is 0..2");
     windowState_ = static_cast<WinState>(state);

@@ -6,9 +6,10 @@
 // <way>: sleep (a sleep target on this minute, started at launch), systemend
 // (すぐに終了 in the countdown window, then はい), wakeup (the wake-up
 // question's はい), row0, row1, row2 (the Windows-functions row with that
-// entry). Its own hidden window hears the end of the session; what it sees
-// goes line by line to the log, written through at once, since the session's
-// end takes this process too.
+// entry); waketimer starts a wake-up watch two hours ahead and ends the
+// program after a few seconds, with no request. Its own hidden window hears the end of the session;
+// what it sees goes line by line to the log, written through at once, since the session's end takes
+// this process too.
 #include <windows.h>
 
 #include <cstdio>
@@ -149,11 +150,14 @@ std::string Number(int n) {
 
 // The settings file beside the program, as the program writes it (all ASCII).
 bool WriteSettings(const std::wstring& folder, const std::string& way, const SYSTEMTIME& now) {
-    const bool wake = way == "wakeup", sleep = way == "sleep", count = way == "systemend";
+    const bool later = way == "waketimer";
+    const bool wake = way == "wakeup" || later, sleep = way == "sleep", count = way == "systemend";
     const std::string lines[] = {
         "UserName: Tester",
         std::string("Ohayo-  : ") + (wake ? "True" : "False"),
-        "TimeH(0): " + Number(wake ? now.wHour : 7),
+        "TimeH(0): " + Number(later  ? (now.wHour + 2) % 24
+                              : wake ? now.wHour
+                                     : 7),
         "TimeM(0): " + Number(wake ? now.wMinute : 0),
         std::string("Oyasumi-: ") + (sleep ? "True" : "False"),
         "TimeH(1): " + Number(sleep ? now.wHour : 23),
@@ -267,7 +271,7 @@ int wmain(int argc, wchar_t** argv) {
     CreateWindowExW(0, wc.lpszClassName, L"session watcher", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                     nullptr, wc.hInstance, nullptr);
 
-    if (way == "sleep" || way == "systemend" || way == "wakeup") {
+    if (way == "sleep" || way == "systemend" || way == "wakeup" || way == "waketimer") {
         // A target on this minute must still be this minute once the program
         // is up: start early in a minute.
         SYSTEMTIME now;
@@ -290,6 +294,14 @@ int wmain(int argc, wchar_t** argv) {
     g_process = pi.hProcess;
     g_pid = pi.dwProcessId;
     Log("program pid=" + std::to_string(g_pid));
+    if (way == "waketimer") {
+        // The watch sets its wake timer as it starts.
+        WaitFor(
+            "the watch", [] { return HWND(nullptr); }, 8000);
+        TerminateProcess(g_process, 0);  // started here, ended by its handle
+        Log("program ended by the driver");
+        return 0;
+    }
     if (!Drive(way)) return 1;
     // Now the session ends, this process with it; the program may end first.
     const DWORD until = GetTickCount() + 60000;

@@ -5,7 +5,9 @@
 # request, Wine's relay trace of the program must show one ExitWindowsEx with
 # the flags of that way (and the shut-down right asked for once, not over and
 # over), the session must end (the driver's window hears it), every process of
-# the prefix must end, and the settings file must be there.
+# the prefix must end, and the settings file must be there. The same trace
+# shows the real wake timer of a wake-up watch, the notice's sound and the
+# message boxes.
 #
 #     exit_request_test.sh <yudetama-timer.exe> <exit_request_driver.exe> <work folder>
 #
@@ -57,8 +59,8 @@ step 60 wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
   )" /f
 step 60 wineserver -w
 
-# way, flags the request must carry
-ways=("sleep 1" "systemend 1" "wakeup 1" "row0 1" "row1 0" "row2 2")
+# way, flags the request must carry (-: no request)
+ways=("sleep 1" "systemend 1" "wakeup 1" "row0 1" "row1 0" "row2 2" "waketimer -")
 # YT_EXIT_WAYS="systemend row1" runs only those.
 if [ -n "${YT_EXIT_WAYS:-}" ]; then
   wanted=()
@@ -94,32 +96,38 @@ for entry in "${ways[@]}"; do
                 /Ret  user32\.ExitWindowsEx/ { open = 0 } END { print n + 0 }' <<<"$mine")
   problems=()
   [ -n "$pid" ] || problems+=("the program did not start")
-  # One request; a sleep watch asks again each second of its minute until
-  # the session's end reaches the program.
-  if [ "$way" = sleep ]; then
-    [ "$ncalls" -ge 1 ] || problems+=("no ExitWindowsEx call")
-  else
-    [ "$ncalls" = 1 ] || problems+=("ExitWindowsEx calls: $ncalls")
-  fi
-  [ "$(grep -cvE "ExitWindowsEx\($(printf '%08x' "$flags")," <<<"$calls")" = 0 ] ||
-    problems+=("not the flags $flags: $calls")
-  [ "$nested" = 0 ] || problems+=("ExitWindowsEx called inside itself")
-  [ "$rights" = "$ncalls" ] || problems+=("AdjustTokenPrivileges calls: $rights for $ncalls requests")
-  grep -q '^endsession wparam=1' "$folder/driver.log" || problems+=("the session did not end")
-  [ "$ended" = 1 ] || problems+=("processes of the prefix were still running 30 s later")
-  [ -s "$folder/Yudetama Timer.Ini" ] || problems+=("no settings file")
   program=$(grep -E "^${pidhex}:[0-9a-f]+:Call " "$folder/trace.txt" || true)
+  if [ "$flags" = - ]; then
+    [ -z "$calls" ] || problems+=("an exit request: $calls")
+  else
+    # One request; a sleep watch asks again each second of its minute until
+    # the session's end reaches the program.
+    if [ "$way" = sleep ]; then
+      [ "$ncalls" -ge 1 ] || problems+=("no ExitWindowsEx call")
+    else
+      [ "$ncalls" = 1 ] || problems+=("ExitWindowsEx calls: $ncalls")
+    fi
+    [ "$(grep -cvE "ExitWindowsEx\($(printf '%08x' "$flags")," <<<"$calls")" = 0 ] ||
+      problems+=("not the flags $flags: $calls")
+    [ "$nested" = 0 ] || problems+=("ExitWindowsEx called inside itself")
+    [ "$rights" = "$ncalls" ] || problems+=("AdjustTokenPrivileges calls: $rights for $ncalls requests")
+    grep -q '^endsession wparam=1' "$folder/driver.log" || problems+=("the session did not end")
+    [ -s "$folder/Yudetama Timer.Ini" ] || problems+=("no settings file")
+  fi
+  [ "$ended" = 1 ] || problems+=("processes of the prefix were still running 30 s later")
   case $way in
-    wakeup)
+    waketimer)
       # A wake timer that may wake the system (its fifth argument, resume).
       grep -qE 'Call ntdll\.NtSetTimer\(([0-9a-f]+,){4}00000001,' <<<"$program" ||
         problems+=("no wake timer")
+      ;;
+    wakeup)
       [ "$(grep -c 'Call user32\.MessageBoxW(' <<<"$program")" -ge 2 ] ||
         problems+=("not the greeting and the question")
       ;;
     systemend)
       # The notice's sound: the file is missing, so the system's default.
-      grep -qE 'Call winmm\.PlaySoundW\(00004453,00000000,00110001\)' <<<"$program" ||
+      grep -qE 'Call winmm\.PlaySoundW\(00004453,00000000,00110003\)' <<<"$program" ||
         problems+=("not the notice's default sound: $(grep PlaySoundW <<<"$program")")
       ;;
   esac
@@ -131,7 +139,8 @@ for entry in "${ways[@]}"; do
     { grep -E 'err:|wine:' "$folder/trace.txt" | head -n 20; head -n 20 <<<"$mine"; } |
       sed 's/^/  trace: /' >&2
   else
-    echo "ok   $way: $ncalls x ${calls##*:Call }"
+    [ "$flags" = - ] || echo "ok   $way: $ncalls x ${calls##*:Call }"
+    [ "$flags" != - ] || echo "ok   $way: no request; the wake timer may wake the system"
   fi
 done
 exit "$failed"

@@ -25,6 +25,10 @@
 //   multiline, locked, scrollbars, stretch, autoredraw, checked,
 //   controlbox, minbutton, maxbutton, windowstate   numbers (0/1 for yes/no)
 //   startup         manual, owner, screen (where a form first shows)
+//   takefocus       0: a form shows without taking the keyboard from the
+//                   window the user is in (an alert that must not catch typing)
+//   focus           the control that has the focus once the form is first
+//                   made active (a form's; default: the first in tab order)
 //   backcolor, forecolor, bordercolor   &H80000005 or &HBBGGRR or decimal
 //   font            "name",size[,bold][,italic]
 //   item            one list entry; repeated in order
@@ -66,7 +70,8 @@ struct LayoutEntry {
     std::optional<Points> LinePoints;
     std::optional<std::u16string> ToolTip, Tag, Picture, Icon;
     std::optional<bool> Enabled, Visible, MultiLine, Locked, Stretch, AutoRedraw, Checked;
-    std::optional<bool> ControlBox, MinButton, MaxButton;
+    std::optional<bool> ControlBox, MinButton, MaxButton, TakeFocus;
+    std::optional<std::u16string> FirstFocus;
     std::optional<int32_t> Value, Min, Max, SmallChange, LargeChange, ListIndex;
     std::optional<int32_t> BorderStyle, ScrollBars, WindowState, StartUpPosition;
     std::optional<TextAlign> Alignment;

@@ -571,6 +571,12 @@ class Form : public CaptionControl, public Surface {
     bool MinButton() const { return minButton_; }
     bool MaxButton() const { return maxButton_; }
     bool HasMenuBar() const;
+    // False: showing the form leaves the keyboard with the window that has
+    // it; the user gives the form the focus by clicking into it.
+    bool TakesFocus() const { return takesFocus_; }
+    // The control that has the focus once the form is first made active;
+    // null: the window system's choice (the first in tab order).
+    Control* FirstFocus() const { return firstFocus_; }
     void SetBackColor(Color c) override;
     // The window's icon: a picture file resolved against the resources folder.
     const std::u16string& Icon() const { return icon_; }
@@ -640,6 +646,8 @@ class Form : public CaptionControl, public Surface {
     bool modal_ = false;
     bool topmost_ = false;
     bool closeCommand_ = true;
+    bool takesFocus_ = true;
+    Control* firstFocus_ = nullptr;
     std::u16string icon_;
     std::function<void()> load_, resize_;
     std::function<void(bool&, UnloadMode)> queryUnload_;

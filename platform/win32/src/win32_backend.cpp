@@ -412,8 +412,17 @@ void Win32Backend::Impl::ApplyFormVisible(Form& form) {
                 ShowWindow(hwnd, SW_SHOWMAXIMIZED);
                 break;
             case WinState::Normal:
-                ShowWindow(hwnd, SW_SHOWNORMAL);
-                SetForegroundWindow(hwnd);
+                if (form.TakesFocus()) {
+                    ShowWindow(hwnd, SW_SHOWNORMAL);
+                    SetForegroundWindow(hwnd);
+                } else {
+                    // On top of the others, but the keyboard stays where the user
+                    // types: no activation, not even by the window manager, until
+                    // the user clicks into it.
+                    SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                                      GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+                    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+                }
                 break;
         }
         UpdateWindow(hwnd);
@@ -441,8 +450,8 @@ void Win32Backend::Impl::ApplyWindowState(Form& form) {
             break;
         case WinState::Normal:
             if (IsIconic(hwnd) || IsZoomed(hwnd)) {
-                ShowWindow(hwnd, SW_RESTORE);
-                SetForegroundWindow(hwnd);
+                ShowWindow(hwnd, form.TakesFocus() ? SW_RESTORE : SW_SHOWNOACTIVATE);
+                if (form.TakesFocus()) SetForegroundWindow(hwnd);
             }
             break;
     }
@@ -967,10 +976,20 @@ LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp,
             break;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE) lastActive = hwnd;
+            if (b && form.FirstFocus() && OnActivate(form, *b, LOWORD(wp), HIWORD(wp) != 0))
+                return 0;
             break;
         case WM_LBUTTONUP:
             Post(form, [](Control& c) { UserInput::Click(c); });
             return 0;
+        case WM_MOUSEACTIVATE:
+            // The user's click: from now on the window may have the keyboard.
+            if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+                SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                                  GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_NOACTIVATE);
+                return MA_ACTIVATE;
+            }
+            break;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_DISPLAYCHANGE:
@@ -1003,6 +1022,24 @@ LRESULT Win32Backend::Impl::SurfaceProc(Control& c, HWND hwnd, UINT msg, WPARAM 
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+bool Win32Backend::Impl::OnActivate(Form& form, Binding& b, WORD how, bool minimized) {
+    HWND focus = GetFocus();
+    if (how == WA_INACTIVE) {
+        if (focus && IsChild(b.hwnd, focus)) b.focus = focus;
+        return false;
+    }
+    if (minimized) return false;
+    // The control the form names has the keyboard when the form is first
+    // made active; later the one the user left it in.
+    auto usable = [&](HWND h) {
+        return h && IsChild(b.hwnd, h) && IsWindowVisible(h) && IsWindowEnabled(h);
+    };
+    HWND to = usable(b.focus) ? b.focus : Hwnd(*form.FirstFocus());
+    if (!usable(to)) return false;
+    SetFocus(to);
+    return true;
 }
 
 bool Win32Backend::Impl::IsFirstForm(HWND hwnd) {

@@ -52,6 +52,7 @@ struct Binding {
     bool syncing = false;      // the control is being set from the model
     int pendingEdits = 0;      // typed texts posted and not yet taken
     bool everShown = false;    // a form's window has been painted
+    HWND focus = nullptr;      // a form's control that had the keyboard when it was left
     std::wstring toolTipText;  // the text the tooltip holds
 };
 
@@ -151,6 +152,9 @@ class Win32Backend::Impl {
     LRESULT OnColor(HDC dc, HWND child, UINT msg);
     void PaintSurface(Control& c, HWND hwnd);
     void NativeStateChanged(Form& form, WinState native);
+    // Gives the keyboard to the form's chosen control as it becomes active;
+    // true when it did (the window system's own choice is then skipped).
+    bool OnActivate(Form& form, win32::Binding& b, WORD how, bool minimized);
     // The window of the oldest form (broadcasts reach every form's window).
     bool IsFirstForm(HWND hwnd);
 
