@@ -110,6 +110,25 @@ HWND BoxWith(const wchar_t* part) {
     });
 }
 
+// The program's top-level windows, as the end of the session finds them.
+void LogWindows() {
+    EnumWindows(
+        [](HWND h, LPARAM) -> BOOL {
+            DWORD pid = 0;
+            const DWORD tid = GetWindowThreadProcessId(h, &pid);
+            if (pid != g_pid) return TRUE;
+            std::string cls;
+            for (wchar_t c : ClassOf(h)) cls += c < 128 ? static_cast<char>(c) : '?';
+            char line[160];
+            std::snprintf(line, sizeof line, "window %p thread %lu class %s%s",
+                          static_cast<void*>(h), static_cast<unsigned long>(tid), cls.c_str(),
+                          IsWindowVisible(h) ? " visible" : "");
+            Log(line);
+            return TRUE;
+        },
+        0);
+}
+
 // As a click: the button tells its parent.
 void Click(HWND button) {
     DWORD_PTR ignored = 0;
@@ -201,6 +220,7 @@ bool Drive(const std::string& way) {
         if (!box) return false;
         Log("answer yes");
         Click(GetDlgItem(box, IDYES));
+        LogWindows();
         return true;
     }
     if (way == "wakeup") {

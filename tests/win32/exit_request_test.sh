@@ -38,7 +38,7 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 log=$WORK/setup.log
 step() {
-  if ! LC_ALL=ja_JP.UTF-8 timeout -k 10 "$1" "${@:2}" >>"$log" 2>&1 </dev/null; then
+  if ! env LC_ALL=ja_JP.UTF-8 timeout -k 10 "$1" "${@:2}" >>"$log" 2>&1 </dev/null; then
     echo "setup step failed: ${*:2}" >&2
     tail -n 20 "$log" >&2
     exit 1
@@ -78,7 +78,7 @@ for entry in "${ways[@]}"; do
   winfolder="Z:${folder//\//\\}"
   : >"$folder/driver.log"
   rc=0
-  WINEDEBUG=${YT_EXIT_WINEDEBUG:-+pid,+relay} LC_ALL=ja_JP.UTF-8 timeout -k 10 120 wine "$DRIVER" "$way" "$winfolder" \
+  env WINEDEBUG="${YT_EXIT_WINEDEBUG:-+pid,+relay}" LC_ALL=ja_JP.UTF-8 timeout -k 10 120 wine "$DRIVER" "$way" "$winfolder" \
     "$winfolder\\driver.log" >"$folder/driver.out" 2>"$folder/trace.txt" </dev/null || rc=$?
   # Every process of the prefix ends: the program did not stay behind.
   ended=1
@@ -117,8 +117,9 @@ for entry in "${ways[@]}"; do
   [ "$ended" = 1 ] || problems+=("processes of the prefix were still running 30 s later")
   case $way in
     waketimer)
-      # A wake timer that may wake the system (its fifth argument, resume).
-      grep -qE 'Call ntdll\.NtSetTimer\(([0-9a-f]+,){4}00000001,' <<<"$program" ||
+      # A wake timer that may wake the system: its fifth argument, resume, a
+      # BOOLEAN (only its low byte counts).
+      grep -qE 'Call ntdll\.NtSetTimer\(([0-9a-f]+,){4}[0-9a-f]*01,' <<<"$program" ||
         problems+=("no wake timer")
       ;;
     wakeup)
