@@ -17,10 +17,15 @@ LOG=$BUILD/wine-setup.log
 XVFB_PID=""
 WM_PID=""
 STEP_PID=""
+PULSE_PID=""
 cleanup() {
   [ -n "$STEP_PID" ] && kill "$STEP_PID" 2>/dev/null
   # Ends this prefix's server and everything running in it; other prefixes are not touched.
   timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$PULSE_PID" ]; then
+    kill "$PULSE_PID" 2>/dev/null || true
+    wait "$PULSE_PID" 2>/dev/null || true
+  fi
   if [ -n "$WM_PID" ]; then
     kill "$WM_PID" 2>/dev/null || true
     wait "$WM_PID" 2>/dev/null || true
@@ -85,6 +90,26 @@ if [ "$USE_XVFB" = 1 ]; then
   fi
 else
   unset DISPLAY WAYLAND_DISPLAY
+fi
+
+# With YT_WINE_AUDIO=1, a private sound server with a sink that plays into
+# nothing: a Wine program run with YT_WINE_WITH_SOUND=1 (scripts/wine-run)
+# then has a sound device, where the others have none.
+if [ "${YT_WINE_AUDIO:-0}" = 1 ]; then
+  pulse_dir=$BUILD/pulse
+  rm -rf "$pulse_dir"
+  mkdir -m 0700 -p "$pulse_dir"
+  PULSE_RUNTIME_PATH=$pulse_dir PULSE_STATE_PATH=$pulse_dir DBUS_SESSION_BUS_ADDRESS=unix:path=$pulse_dir/no-bus \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --load="module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+    --load='module-null-sink sink_name=nullsink' >"$BUILD/pulse.log" 2>&1 </dev/null &
+  PULSE_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$pulse_dir/native" ] && break
+    sleep 0.1
+  done
+  export PULSE_SERVER=unix:$pulse_dir/native
+  export YT_WINE_SOUND_DLLOVERRIDES='mscoree,mshtml=;winealsa.drv,wineoss.drv=d;winemenubuilder.exe=d'
 fi
 
 # The prefix is made once per build directory; the marker tells a complete one

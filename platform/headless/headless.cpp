@@ -589,6 +589,10 @@ class Session::Impl : public Backend {
     std::u16string ProgramFolder() override {
         return programFolder_ ? *programFolder_ : Backend::ProgramFolder();
     }
+    // None unless a test names one: a test never writes the real user's.
+    std::u16string UserFolder(UserFolderKind kind) override {
+        return kind == UserFolderKind::Settings ? userSettings_ : userData_;
+    }
 
     const RasterPeer& PeerOf(const Control& c) {
         Surface* s = const_cast<Control&>(c).GetSurface();
@@ -620,6 +624,7 @@ class Session::Impl : public Backend {
     std::u16string playing_;
     std::u16string imeReading_;
     std::u16string ownAlarm_;
+    std::u16string userSettings_, userData_;
     std::vector<std::pair<int32_t, int32_t>> cursor_;
     std::shared_ptr<PeerRegistry> peers_ = std::make_shared<PeerRegistry>();
     Backend* previous_ = nullptr;
@@ -709,6 +714,10 @@ void Session::SetExitAccepted(bool accepted) { impl_->exitAccepted_ = accepted; 
 void Session::SetExitEndsProgram(bool ends) { impl_->exitEnds_ = ends; }
 void Session::SetImeReading(std::u16string reading) { impl_->imeReading_ = std::move(reading); }
 void Session::SetOwnAlarmSound(std::u16string path) { impl_->ownAlarm_ = std::move(path); }
+void Session::SetUserFolder(UserFolderKind kind, std::u16string folder) {
+    (kind == UserFolderKind::Settings ? impl_->userSettings_ : impl_->userData_) =
+        std::move(folder);
+}
 const std::vector<std::pair<int32_t, int32_t>>& Session::CursorPositions() const {
     return impl_->cursor_;
 }

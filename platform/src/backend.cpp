@@ -71,6 +71,7 @@ FrameInsets Backend::FrameOf(const Form& form) {
 Color Backend::SystemColor(int index) { return ClassicSystemColor(index); }
 
 std::u16string Backend::ProgramFolder() { return detail::SystemProgramFolder(); }
+std::u16string Backend::UserFolder(UserFolderKind kind) { return detail::SystemUserFolder(kind); }
 
 CivilDate Backend::Today() { return ReadClock().Date; }
 

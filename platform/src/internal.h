@@ -22,6 +22,11 @@ CivilDate SystemToday();
 ClockReading SystemClock();
 double SystemMonotonic();
 std::u16string SystemProgramFolder();
+std::u16string SystemUserFolder(UserFolderKind kind);
+bool SystemFolderWritable(std::u16string_view folder);
+bool SystemMakeUserFolder(std::u16string_view folder);
+// Whether the path names anything (a link, even a dangling one, counts).
+bool SystemEntryExists(std::u16string_view path);
 // The local calendar time of a system time (the per-OS files).
 std::tm LocalTime(std::time_t t);
 

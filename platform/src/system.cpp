@@ -51,6 +51,30 @@ std::u16string ProgramFolder() {
     return detail::SystemProgramFolder();
 }
 
+std::u16string UserFolder(UserFolderKind kind) {
+    if (Backend* b = CurrentBackend()) return b->UserFolder(kind);
+    return detail::SystemUserFolder(kind);
+}
+
+bool FolderWritable(std::u16string_view folder) { return detail::SystemFolderWritable(folder); }
+
+bool MakeUserFolder(std::u16string_view folder) { return detail::SystemMakeUserFolder(folder); }
+
+std::u16string SettingsFolder(std::u16string_view fileName) {
+    std::u16string program = ProgramFolder();
+    std::u16string beside = program;
+    beside += NativePathSeparator();
+    beside += fileName;
+    // A settings file beside the program, even one it may not replace, stays
+    // the one in use.
+    if (detail::SystemEntryExists(beside) || FolderWritable(program)) return program;
+    std::u16string user = UserFolder(UserFolderKind::Settings);
+    if (user.empty()) return program;
+    // Where it cannot be made, saving says so with the path.
+    MakeUserFolder(user);
+    return user;
+}
+
 void SetTodayOverride(std::optional<CivilDate> date) {
     std::lock_guard lock(SeamMutex());
     TodayOverride() = date;

@@ -283,7 +283,29 @@ void OptionButton::ApplyDesign(const LayoutEntry& e) {
 TextBox::TextBox(Form* form, const LayoutEntry* entry)
     : ColoredControl(ControlKind::TextBox, form, entry) {}
 
+std::u16string SingleLineText(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            out += u' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 void TextBox::SetText(std::u16string text) {
+    if (!multiLine_) {
+        if (text.find_first_of(u"\r\n") != std::u16string::npos) text = SingleLineText(text);
+        if (text.size() > static_cast<size_t>(kSingleLineMaxLength)) {
+            size_t keep = kSingleLineMaxLength;
+            if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+            text.resize(keep);
+        }
+    }
     if (text == caption_) return;
     caption_ = std::move(text);
     const auto length = static_cast<int32_t>(caption_.size());

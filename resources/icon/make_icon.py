@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Draws the program icon, a halved boiled egg, from one description.
 
-Writes yudetama.ico (32 x 32, 16 colours, for Windows) and yudetama.svg
-(scalable, for Linux desktops) beside this script. Only the standard library
-is used, so the outputs can be regenerated anywhere:
+Writes beside this script:
+- yudetama.ico: the classic picture, 32 x 32 in 16 colours (the version
+  window shows it);
+- yudetama-timer.ico: the program's icon for Windows at every size it asks
+  for (16, 20, 24, 32, 40, 48, 64: 32-bit with alpha; 256: PNG);
+- yudetama.svg: the scalable picture, and png/yudetama-timer-<size>.png at
+  16, 24, 32, 48, 64, 128 and 256 for the Linux desktop's icon theme.
+The sized pictures are the same shapes drawn smoothly at each size. Only the
+standard library is used, so the outputs can be regenerated anywhere:
 
     python3 resources/icon/make_icon.py [--preview preview.png]
 
@@ -165,6 +171,103 @@ def svg_text():
 """
 
 
+ICO_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+PNG_SIZES = (16, 24, 32, 48, 64, 128, 256)
+SAMPLES = 4  # per pixel and axis
+
+
+def smooth(size):
+    """The picture at size x size as rows of (r, g, b, a), anti-aliased.
+
+    The same layers as the SVG: the white's shadow, the lit white, the yolk
+    with its rim and shine, and the outline; lines keep at least one pixel.
+    """
+    unit = SIZE / size  # picture units per pixel
+    line = max(1.0, unit)  # outline and rim width in picture units
+    rim_r = YOLK_R - 0.5
+    shrink = 1.0 - line / EGG_A
+
+    def colour(x, y):
+        if not in_egg(x, y):
+            return None
+        inner = CX + (x - CX) / shrink, CY + (y - CY) / shrink
+        if not in_egg(*inner):
+            return BLACK
+        d = math.hypot(x - YOLK_X, y - YOLK_Y)
+        if d < rim_r + line / 2:
+            if d > rim_r - line / 2:
+                return OLIVE
+            if in_circle(x, y, SHINE_X, SHINE_Y, SHINE_R):
+                return WHITE
+            return YELLOW
+        if in_egg(x, y, SHADE_DX, SHADE_DY):
+            return WHITE
+        return SILVER
+
+    rows = []
+    n = SAMPLES
+    for py in range(size):
+        row = []
+        for px in range(size):
+            r = g = b = a = 0
+            for sy in range(n):
+                for sx in range(n):
+                    c = colour((px + (sx + 0.5) / n) * unit, (py + (sy + 0.5) / n) * unit)
+                    if c is not None:
+                        cr, cg, cb = PALETTE[c]
+                        r, g, b, a = r + cr, g + cg, b + cb, a + 1
+            if a:
+                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / (n * n))))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def rgba_png(rows):
+    size = len(rows)
+    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def bgra_dib(rows):
+    """A 32-bit icon image: BGRA bottom-up, then its (unused) AND mask."""
+    size = len(rows)
+    xor = b"".join(bytes(v for (r, g, b, a) in rows[y] for v in (b, g, r, a))
+                   for y in reversed(range(size)))
+    stride = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for y in reversed(range(size)):
+        bits = bytearray(stride)
+        for x, (_, _, _, a) in enumerate(rows[y]):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                         len(xor) + len(mask), 0, 0, 0, 0)
+    return header + xor + bytes(mask)
+
+
+def sized_ico(pictures):
+    images = []
+    for size in ICO_SIZES:
+        data = rgba_png(pictures[size]) if size >= 256 else bgra_dib(pictures[size])
+        images.append((size, data))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(data for _, data in images)
+
+
 def png_bytes(img, scale):
     """An enlarged RGB preview; transparent pixels show as a light check."""
     rows = []
@@ -195,6 +298,13 @@ def main(argv):
         f.write(ico_bytes(img))
     with open(os.path.join(here, "yudetama.svg"), "w", encoding="utf-8", newline="\n") as f:
         f.write(svg_text())
+    pictures = {size: smooth(size) for size in sorted(set(ICO_SIZES) | set(PNG_SIZES))}
+    with open(os.path.join(here, "yudetama-timer.ico"), "wb") as f:
+        f.write(sized_ico(pictures))
+    os.makedirs(os.path.join(here, "png"), exist_ok=True)
+    for size in PNG_SIZES:
+        with open(os.path.join(here, "png", "yudetama-timer-%d.png" % size), "wb") as f:
+            f.write(rgba_png(pictures[size]))
     if len(argv) == 3 and argv[1] == "--preview":
         with open(argv[2], "wb") as f:
             f.write(png_bytes(img, 8))

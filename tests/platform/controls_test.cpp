@@ -39,6 +39,7 @@ class Controls : public ::testing::Test {
                     "option P(1) in=B\n"
                     "combo C item=\"x\" item=\"y\"\n"
                     "textbox T\n"
+                    "textbox M multiline=1\n"
                     "button Cmd\n",
                     "controls")};
     std::vector<std::string> log;
@@ -109,6 +110,38 @@ TEST_F(Controls, ListAndTextChangesRunTheirHandlers) {
     t.SetSelLength(99);
     EXPECT_EQ(t.SelLength(), 2);
     EXPECT_EQ(log, (std::vector<std::string>{"list 1", "text"}));
+}
+
+TEST_F(Controls, ASingleLineTextBoxHoldsOneLineOfWhatItTakes) {
+    auto& t = f.Get<TextBox>(u"T");
+    f.Show();
+    struct Case {
+        std::u16string given, held;
+    };
+    const Case cases[] = {
+        {u"太郎\r\nCountDwn: True\r\n", u"太郎 CountDwn: True "},
+        {u"a\rb", u"a b"},
+        {u"a\nb", u"a b"},
+        {u"a\n\r\n\rb", u"a   b"},
+        {u"\r\n", u" "},
+        {u"a\r\r\nb", u"a  b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(UserInput::TypeText(t, c.given));
+        EXPECT_EQ(t.Text(), c.held);
+        t.SetText(c.given);  // from code alike
+        EXPECT_EQ(t.Text(), c.held);
+    }
+    // The native controls' limit; a pair of surrogates is never split.
+    const auto limit = static_cast<size_t>(TextBox::kSingleLineMaxLength);
+    UserInput::TypeText(t, std::u16string(limit + 5, u'あ'));
+    EXPECT_EQ(t.Text(), std::u16string(limit, u'あ'));
+    UserInput::TypeText(t, std::u16string(limit - 1, u'x') + u"\U0001F95A");
+    EXPECT_EQ(t.Text(), std::u16string(limit - 1, u'x'));
+    // A multi-line box keeps its lines.
+    auto& m = f.Get<TextBox>(u"M");
+    m.SetText(u"a\r\nb");
+    EXPECT_EQ(m.Text(), u"a\r\nb");
 }
 
 TEST_F(Controls, WindowStateAndSizeRunResizeBeforeReturning) {

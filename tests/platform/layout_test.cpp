@@ -120,7 +120,7 @@ TEST(WindowLayouts, MatchTheDesign) {
     EXPECT_EQ(main.ScaleHeight(), 7860);
     EXPECT_EQ(main.Width(), 4110 + 6 * 15);
     EXPECT_EQ(main.Height(), 7860 + 43 * 15);
-    EXPECT_EQ(main.Icon(), u"icon/yudetama.ico");
+    EXPECT_EQ(main.Icon(), u"icon/yudetama-timer.ico");
     EXPECT_FALSE(main.MinButton());
     EXPECT_FALSE(main.MaxButton());
     EXPECT_TRUE(main.ControlBox());

@@ -2,8 +2,10 @@
 // model, the user's input reaches the handlers only through the layer.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -179,6 +181,42 @@ TEST_F(BackendTest, UserInputReachesHandlersOnlyThroughThePump) {
     check->click();
     DoEvents();
     EXPECT_EQ(f.ChkWave.Value(), 2);
+}
+
+// A paste through the clipboard: the line edit itself would keep the line
+// breaks (drawing them as spaces); the box and the model hold spaces.
+TEST_F(BackendTest, APastedLineBreakBecomesASpaceWhereItLands) {
+    Probe f;
+    f.Show();
+    auto* text = static_cast<QLineEdit*>(Native(f.TxtUser));
+    EXPECT_EQ(text->maxLength(), TextBox::kSingleLineMaxLength);
+    text->setFocus();
+    struct Case {
+        QString pasted;
+        std::u16string held;
+    };
+    const Case cases[] = {
+        {QString::fromUtf16(u"太郎\r\nCountDwn: True\r\n"), u"名太郎 CountDwn: True 前"},
+        {QStringLiteral("a\rb"), u"名a b前"},
+        {QStringLiteral("a\nb"), u"名a b前"},
+    };
+    for (const Case& c : cases) {
+        f.TxtUser.SetText(u"名前");
+        text->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        text->paste();
+        EXPECT_EQ(text->text().toStdU16String(), c.held);
+        EXPECT_EQ(text->cursorPosition(), static_cast<int>(c.held.size()) - 1);
+        DoEvents();
+        EXPECT_EQ(f.TxtUser.Text(), c.held);
+    }
+    // Beyond what the box takes: cut, in the widget and the model alike.
+    f.TxtUser.SetText(u"");
+    QGuiApplication::clipboard()->setText(QString(TextBox::kSingleLineMaxLength + 10, u'あ'));
+    text->paste();
+    DoEvents();
+    EXPECT_EQ(f.TxtUser.Text().size(), static_cast<size_t>(TextBox::kSingleLineMaxLength));
+    EXPECT_EQ(text->text().size(), TextBox::kSingleLineMaxLength);
 }
 
 TEST_F(BackendTest, WindowStatesFromCodeAndFromTheUserRaiseTheResizeHandler) {

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", folder, 1);
     // Files the program writes for its user go into the run's folder too.
     setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
     setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",

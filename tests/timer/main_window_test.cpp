@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -21,6 +22,7 @@
 #include "timer/drawn_texts.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/main_window/program_top.h"
+#include "timer/settings_file/settings_file.h"
 #include "timer/timer_test_support.h"
 
 namespace timer {
@@ -323,7 +325,7 @@ TEST(MainWindowStartUp, AnUnreadableFileIsToldAndTheDefaultsStay) {
 
 TEST(MainWindowStartUp, AFileThatCouldNotBeReadIsNeverReplaced) {
     // Too large to be a settings file: its content is not ours to drop.
-    const std::string big = "UserName: mine\r\n" + std::string(70 * 1024, ' ');
+    const std::string big = "UserName: mine\r\n" + std::string(settings_file::kMaxFileBytes, ' ');
     for (bool readableLater : {false, true}) {
         SCOPED_TRACE(readableLater ? "readable by the save" : "still unreadable");
         Rig r;
@@ -367,6 +369,84 @@ TEST(MainWindowQuit, QuitCommandsWriteTheSettingsAndEnd) {
         expected.WaveFile = r.frm.LblWave.Tag();
         EXPECT_EQ(r.Settings(), expected.Text());
     }
+}
+
+// Typed or chosen, saved on quitting and read at the next start: every
+// character comes back, however long the name the box takes.
+TEST(MainWindowQuit, WhatIsTypedAndChosenComesBackAtTheNextStart) {
+    struct Case {
+        const char* what;
+        std::u16string typed, chosen;
+        std::u16string name;  // as the box holds it
+        bool utf8;
+    };
+    const std::u16string longest(platform::TextBox::kSingleLineMaxLength, u'あ');
+    const std::u16string longestHangul(platform::TextBox::kSingleLineMaxLength, u'한');
+    const Case cases[] = {
+        {"code page 932", u"ゆで卵～", u"C:\\サウンド\\ベル.wav", u"ゆで卵～", false},
+        {"é, ë and ü", u"Zoë Müller", u"/home/u/Musique/réveil-ü.wav", u"Zoë Müller", true},
+        {"ö", u"Jörg", u"C:\\Users\\Jörg\\Ölwecker.wav", u"Jörg", true},
+        {"Hangul", u"김민준", u"/home/u/음악/알람.wav", u"김민준", true},
+        {"an emoji", u"\U0001F95A", u"/home/u/\U0001F95A.wav", u"\U0001F95A", true},
+        {"WAVE DASH and MINUS SIGN", u"\u301C\u2212", u"/x/a\u301Cb\u2212c.wav", u"\u301C\u2212",
+         true},
+        {"the longest name, all あ", longest + u"あ", u"C:\\a.wav", longest, false},
+        {"the longest name, no character of code page 932", longestHangul, u"C:\\a.wav",
+         longestHangul, true},
+        {"a paste with CR LF", u"太郎\r\nCountDwn: True\r\n", u"C:\\a.wav", u"太郎 CountDwn: True ",
+         false},
+        {"a paste with a lone CR", u"太郎\rStart   : 1", u"C:\\a.wav", u"太郎 Start   : 1", false},
+        {"a paste with a lone LF", u"太郎\nStart   : 1\n", u"C:\\a.wav", u"太郎 Start   : 1 ",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        std::string first;
+        {
+            platform::headless::Session s;
+            s.SetProgramFolder(folder.Path());
+            s.OnFileDialog(c.chosen);
+            s.After(10, Action::TypeText(u"FrmMain.TxtUser", c.typed));
+            s.After(20, Action::Click(u"FrmMain.CmdWave"));
+            s.After(30, Action::Click(u"FrmMain.ChkStart"));
+            s.After(40, Action::Click(u"FrmMain.CmdEnd"));
+            FrmMain frm;
+            platform::Run([&frm] { frm.Start(); });
+            EXPECT_TRUE(s.Ended());
+            EXPECT_TRUE(s.MessageBoxes().empty());
+            first = folder.ReadBytes(kIni);
+            EXPECT_EQ(first.rfind("\xEF\xBB\xBFUserName: ", 0) == 0, c.utf8);
+        }
+        platform::headless::Session s;
+        s.SetProgramFolder(folder.Path());
+        s.After(10, Action::Click(u"FrmMain.CmdEnd"));
+        FrmMain frm;
+        platform::Run([&frm] { frm.Start(); });
+        EXPECT_TRUE(s.MessageBoxes().empty());
+        EXPECT_EQ(frm.TxtUser.Text(), c.name);
+        EXPECT_EQ(frm.LblWave.Tag(), c.chosen);
+        EXPECT_EQ(frm.ChkStart.Value(), 0);
+        // The second save writes what the first did.
+        EXPECT_EQ(folder.ReadBytes(kIni), first);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+    }
+}
+
+TEST(MainWindowStartUp, AStartRemovesOnlyOldLeftoversOfKilledSaves) {
+    namespace fs = std::filesystem;
+    Rig r;
+    r.WriteSettings(u"UserName: ABC\r\nStart   : 0\r\n");
+    for (const char16_t* name : {u".yt-0123abcde.tmp", u".yt-0123abcdf.tmp", u".yt-0123abcde.tmp~"})
+        r.folder.WriteBytes(name, "UserName: left\r\n");
+    for (const char16_t* name : {u".yt-0123abcde.tmp", u".yt-0123abcde.tmp~"})
+        fs::last_write_time(r.folder.File(name),
+                            fs::file_time_type::clock::now() - std::chrono::hours(2));
+    r.s.After(10, Action::Close(u"FrmMain"));
+    r.Run();
+    EXPECT_EQ(r.frm.TxtUser.Text(), u"ABC");
+    EXPECT_EQ(r.folder.Names(), (std::vector<std::string>{".yt-0123abcde.tmp~", ".yt-0123abcdf.tmp",
+                                                          "Yudetama Timer.Ini"}));
 }
 
 TEST(MainWindowQuit, ClosingTheFrameEndsWithoutWriting) {

@@ -118,21 +118,97 @@ TEST_F(SettingsFilePosix, WhatMayNotBeWrittenIsNotReplaced) {
     // The folder is everyone's to write; the file and the folder are root's.
     folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old\r\n");
     ::chmod(fs::path(folder_.Path()).c_str(), 0777);
-    const auto save = [this] { return Write(Path(), {{Key::UserName, u"new"}}); };
-    if (::geteuid() == 0) {
-        // Another user's file in a folder we may write.
-        EXPECT_FALSE(InChild(save, true));
-        // A folder we may not write: the file cannot be replaced.
-        ::chmod(fs::path(folder_.Path()).c_str(), 0755);
-        ::chmod(File().c_str(), 0666);
-        EXPECT_FALSE(InChild(save, true));
-    } else {
-        ::chmod(fs::path(folder_.Path()).c_str(), 0555);
-        EXPECT_FALSE(save());
-        ::chmod(fs::path(folder_.Path()).c_str(), 0755);
-    }
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // Another user's file in a folder we may write.
+    EXPECT_FALSE(InChild([this] { return Write(Path(), {{Key::UserName, u"new"}}); }, true));
     EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), "UserName: old\r\n");
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+}
+
+// The user's file in a folder that is root's: no new file can be made beside
+// it, so the file itself is rewritten, keeping its mode and owner. (Without
+// root: our own file in a folder we made read-only.)
+TEST_F(SettingsFilePosix, AFileWeMayWriteInAFolderWeMayNotIsRewrittenInPlace) {
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? kNobody : ::geteuid();
+    const gid_t group = root ? kNobody : ::getegid();
+    const auto asUser = [root](const std::function<bool()>& body) {
+        return root ? InChild(body, true) : body();
+    };
+    const auto lockFolder = [this, root](bool locked) {
+        ::chmod(fs::path(folder_.Path()).c_str(), locked && !root ? 0555 : 0755);
+    };
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: old and longer than the new\r\n");
+    if (root) {
+        ASSERT_EQ(::chown(File().c_str(), user, group), 0);
+    }
+    ::chmod(File().c_str(), 0640);
+    lockFolder(true);
+    struct stat before {};
+    ::stat(File().c_str(), &before);
+    const std::vector<Entry> entries = {{Key::UserName, u"Zoë"}, {Key::Start, u"0"}};
+    EXPECT_TRUE(asUser([this, &entries] { return Write(Path(), entries); }));
+    EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"),
+              "\xEF\xBB\xBFUserName: Zo\xc3\xab\r\nStart   : 0\r\n");
+    struct stat after {};
+    ::stat(File().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, user);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(Mode(File()), 0640u);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+    EXPECT_TRUE(asUser([this] { return Read(Path()).entries.size() == 2; }));
+
+    // The old rules hold there too: not a file we may not read, nor one
+    // read-only for its owner, nor another user's.
+    const auto save = [this] { return Write(Path(), {{Key::UserName, u"new"}}); };
+    const std::string kept = folder_.ReadBytes(u"Yudetama Timer.Ini");
+    for (mode_t mode : {0200, 0444, 0446}) {
+        SCOPED_TRACE(mode);
+        ::chmod(File().c_str(), mode);
+        EXPECT_FALSE(asUser(save));
+        ::chmod(File().c_str(), 0640);
+        EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), kept);
+    }
+    if (root) {
+        ASSERT_EQ(::chown(File().c_str(), 0, 0), 0);
+        ::chmod(File().c_str(), 0644);
+        EXPECT_FALSE(asUser(save));
+        EXPECT_EQ(folder_.ReadBytes(u"Yudetama Timer.Ini"), kept);
+    }
+    // No first file where the folder takes none.
+    lockFolder(false);
+    fs::remove(File());
+    lockFolder(true);
+    EXPECT_FALSE(asUser(save));
+    EXPECT_TRUE(folder_.Names().empty());
+    lockFolder(false);
+}
+
+TEST_F(SettingsFilePosix, LeftoversAreOnlyOurOwnFilesBesideTheLinksTarget) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    const auto age = [&hourAgo](const fs::path& p) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    folder_.WriteBytes(u"Yudetama Timer.Ini", "UserName: x\r\n");
+    folder_.WriteBytes(u".yt-000000001.tmp", "theirs");
+    ASSERT_EQ(::chown(folder_.File(u".yt-000000001.tmp").c_str(), kNobody, kNobody), 0);
+    age(folder_.File(u".yt-000000001.tmp"));
+    fs::create_symlink("Yudetama Timer.Ini", folder_.File(u".yt-000000002.tmp"));
+    age(folder_.File(u".yt-000000002.tmp"));
+    RemoveLeftovers(Path());
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{".yt-000000001.tmp", ".yt-000000002.tmp",
+                                                         "Yudetama Timer.Ini"}));
+
+    // Behind a link, a save makes its files beside the target.
+    fs::create_directory(folder_.File(u"real"));
+    folder_.WriteBytes(u"real/.yt-000000003.tmp", "ours");
+    age(folder_.File(u"real/.yt-000000003.tmp"));
+    fs::remove(File());
+    fs::create_symlink("real/settings.ini", File());
+    RemoveLeftovers(Path());
+    EXPECT_TRUE(fs::is_empty(folder_.File(u"real")));
 }
 
 TEST_F(SettingsFilePosix, AWriteThatFailsHalfwayLeavesTheOldFileAndNothingElse) {
@@ -191,6 +267,37 @@ TEST(ProgramFolderPosix, AFolderNameThatIsNoUtf8KeepsItsSettings) {
     EXPECT_NE(saved.find("SaveSet : "), std::string::npos);
     // Nothing beside the folder, nothing else in it.
     EXPECT_EQ(base.Names(), (std::vector<std::string>{"Timer caf\xE9"}));
+}
+
+// The program's folder is root's, the settings file the user's: typed, quit,
+// started again, the name is there (and nothing else in the folder).
+TEST(ProgramFolderPosix, AFolderThatTakesNoNewFileStillKeepsWhatWasTyped) {
+    using platform::headless::Action;
+    test::TempFolder folder;
+    const bool root = ::geteuid() == 0;
+    folder.WriteBytes(u"Yudetama Timer.Ini", "UserName: ABC\r\nStart   : 0\r\n");
+    const fs::path file = folder.File(u"Yudetama Timer.Ini");
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    }
+    ::chmod(fs::path(folder.Path()).c_str(), root ? 0755 : 0555);
+    const auto run = [&folder](const std::u16string& typed) {
+        platform::headless::Session s;
+        s.SetProgramFolder(folder.Path());
+        if (!typed.empty()) s.After(10, Action::TypeText(u"FrmMain.TxtUser", typed));
+        s.After(20, Action::Click(u"FrmMain.CmdEnd"));
+        FrmMain frm;
+        platform::Run([&frm] { frm.Start(); });
+        return s.MessageBoxes().empty() ? frm.TxtUser.Text() : u"(a message)";
+    };
+    const auto twice = [&run] {
+        return run(u"Zoë 太郎\r\n") == u"Zoë 太郎 " && run(u"") == u"Zoë 太郎 ";
+    };
+    EXPECT_TRUE(root ? InChild(twice, true) : twice());
+    ::chmod(fs::path(folder.Path()).c_str(), 0755);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Yudetama Timer.Ini"}));
+    EXPECT_EQ(folder.ReadBytes(u"Yudetama Timer.Ini").rfind("\xEF\xBB\xBFUserName: Zo\xc3\xab ", 0),
+              0u);
 }
 
 }  // namespace

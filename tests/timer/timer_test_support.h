@@ -13,6 +13,10 @@
 
 namespace timer::test {
 
+// A real folder that not even an administrator may create files in
+// (per-OS file).
+std::u16string UnwritableFolder();
+
 class TempFolder {
   public:
     TempFolder() {

@@ -133,25 +133,48 @@ TEST(VersionWindowTest, HistoryIsAReadOnlyTextOfCrLfLinesNewestFirst) {
     EXPECT_NE(about.Label(3).Caption().find(u"@example.com"), std::u16string::npos);
 }
 
+// The version window shows the classic 32 x 32 picture; the windows' own
+// icon is the same picture at every size the system asks for.
 TEST(VersionWindowTest, ShowsTheProgramsIconAsTheMainWindowDoes) {
     platform::headless::Session s;
     FrmMain frm;
     FrmAbout about(frm);
-    EXPECT_EQ(about.Image1.Picture(), frm.Icon());
-    EXPECT_EQ(about.Icon(), frm.Icon());
+    EXPECT_EQ(about.Image1.Picture(), u"icon/yudetama.ico");
+    EXPECT_EQ(frm.Icon(), u"icon/yudetama-timer.ico");
 
+    const auto read = [](std::u16string_view name) {
+        const auto bytes = platform::EmbeddedResource(platform::ToUtf8(name));
+        return bytes ? std::string(*bytes) : std::string();
+    };
+    auto byte = [](const std::string& b, size_t at) { return static_cast<unsigned char>(b[at]); };
     // A 32 x 32 icon of 16 colours (4 bits a pixel), with its scalable twin.
-    const std::string name = platform::ToUtf8(frm.Icon());
-    const auto icon = platform::EmbeddedResource(name);
-    ASSERT_TRUE(icon.has_value()) << name;
-    const std::string bytes(*icon);
-    ASSERT_GE(bytes.size(), 22u) << name;
-    EXPECT_EQ(bytes.substr(0, 6), std::string("\0\0\1\0\1\0", 6));  // one icon
-    EXPECT_EQ(static_cast<unsigned char>(bytes[6]), 32);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[7]), 32);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[8]), 16);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[12]), 4);
-    EXPECT_TRUE(platform::EmbeddedResource(name.substr(0, name.rfind('.')) + ".svg").has_value());
+    const std::string classic = read(about.Image1.Picture());
+    ASSERT_GE(classic.size(), 22u);
+    EXPECT_EQ(classic.substr(0, 6), std::string("\0\0\1\0\1\0", 6));  // one icon
+    EXPECT_EQ(byte(classic, 6), 32);
+    EXPECT_EQ(byte(classic, 7), 32);
+    EXPECT_EQ(byte(classic, 8), 16);
+    EXPECT_EQ(byte(classic, 12), 4);
+    EXPECT_FALSE(read(u"icon/yudetama.svg").empty());
+
+    // 16 to 64 as 32-bit pictures with alpha, 256 as PNG.
+    const std::string sized = read(frm.Icon());
+    ASSERT_GE(sized.size(), 6u + 16 * 8);
+    ASSERT_EQ(byte(sized, 4), 8);
+    const int want[] = {16, 20, 24, 32, 40, 48, 64, 256};
+    for (int i = 0; i < 8; ++i) {
+        const size_t e = 6 + 16 * static_cast<size_t>(i);
+        SCOPED_TRACE(want[i]);
+        EXPECT_EQ(byte(sized, e) == 0 ? 256 : byte(sized, e), want[i]);
+        EXPECT_EQ(byte(sized, e + 6), 32);  // bits a pixel
+        const size_t at =
+            byte(sized, e + 12) | byte(sized, e + 13) << 8 | byte(sized, e + 14) << 16;
+        ASSERT_LT(at + 16, sized.size());
+        if (want[i] == 256)
+            EXPECT_EQ(sized.substr(at + 1, 3), "PNG");
+        else
+            EXPECT_EQ(byte(sized, at + 14), 32) << "the image's own bit count";
+    }
 }
 
 }  // namespace

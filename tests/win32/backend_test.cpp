@@ -2,6 +2,9 @@
 // the model, the user's input reaches the handlers only through the layer.
 #include "platform/backend.h"
 
+#include <cstring>
+#include <string>
+
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/layout.h"
 #include "platform/power.h"
@@ -126,6 +129,48 @@ TEST_F(BackendTest, ClicksArePostedAndTheModelDecides) {
                  reinterpret_cast<LPARAM>(Native(f.CmbMenu)));
     ASSERT_TRUE(PumpUntil([&] { return f.CmbMenu.ListIndex() == 2; }));
     EXPECT_EQ(f.CmbMenu.Text(), u"再起動");
+}
+
+// A paste through the clipboard: the edit control itself would keep only
+// what comes before the first line break; the box and the model hold spaces.
+TEST_F(BackendTest, APastedLineBreakBecomesASpaceWhereItLands) {
+    Probe f;
+    f.Show();
+    HWND edit = Native(f.TxtUser);
+    EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), TextBox::kSingleLineMaxLength);
+    const auto paste = [&](const std::wstring& text) {
+        ASSERT_TRUE(OpenClipboard(Native(f)));
+        EmptyClipboard();
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        memcpy(GlobalLock(data), text.c_str(), bytes);
+        GlobalUnlock(data);
+        SetClipboardData(CF_UNICODETEXT, data);
+        CloseClipboard();
+        SendMessageW(edit, WM_PASTE, 0, 0);
+    };
+    struct Case {
+        std::wstring pasted;
+        std::u16string held;
+    };
+    const Case cases[] = {
+        {L"太郎\r\nCountDwn: True\r\n", u"名太郎 CountDwn: True 前"},
+        {L"a\rb", u"名a b前"},
+        {L"a\nb", u"名a b前"},
+    };
+    for (const Case& c : cases) {
+        f.TxtUser.SetText(u"名前");
+        SendMessageW(edit, EM_SETSEL, 1, 1);
+        paste(c.pasted);
+        EXPECT_EQ(win32_test::TextOf(edit), c.held);
+        ASSERT_TRUE(PumpUntil([&] { return f.TxtUser.Text() == c.held; }));
+    }
+    // Beyond what the box takes: cut, in the control and the model alike.
+    f.TxtUser.SetText(u"");
+    paste(std::wstring(TextBox::kSingleLineMaxLength + 10, L'あ'));
+    ASSERT_TRUE(PumpUntil([&] { return !f.TxtUser.Text().empty(); }));
+    EXPECT_EQ(f.TxtUser.Text().size(), static_cast<size_t>(TextBox::kSingleLineMaxLength));
+    EXPECT_EQ(GetWindowTextLengthW(edit), TextBox::kSingleLineMaxLength);
 }
 
 TEST_F(BackendTest, ScrollBarsMoveOnlyAsTheModelSays) {

@@ -114,6 +114,12 @@ TEST_F(TimerProgramTest, WalkThroughTheRealWindows) {
                 EXPECT_FALSE(style & WS_MINIMIZEBOX) << "only the start button minimises it";
                 EXPECT_TRUE(style & WS_SYSMENU) << "the close box is there";
                 EXPECT_NE(GetMenu(s.Window), nullptr);
+                // A first start where the classic sound is missing: the
+                // program's own alarm, written into the user's local data.
+                EXPECT_EQ(std::filesystem::path(frm.LblWave.Tag()),
+                          std::filesystem::path(UserFolder(UserFolderKind::Data)) / L"sounds" /
+                              L"yudetama-alarm.wav");
+                EXPECT_TRUE(std::filesystem::is_regular_file(frm.LblWave.Tag()));
             }
             if (s.Name == "watching") {
                 EXPECT_TRUE(std::regex_match(Utf8(caption),

@@ -125,13 +125,6 @@ FrmAbout& FrmMain::About() {
     return *about_;
 }
 
-std::u16string FrmMain::SettingsFilePath() {
-    std::u16string path = platform::ProgramFolder();
-    path += platform::NativePathSeparator();
-    path += settings_file::kFileName;
-    return path;
-}
-
 // ---------------------------------------------------------------------------
 // Start-up and quitting
 // ---------------------------------------------------------------------------
@@ -164,7 +157,9 @@ void FrmMain::StartUp() {
     gentoolcmd::CenterForm(*this);
     CmbMenu.SetListIndex(0);
 
-    const std::u16string path = SettingsFilePath();
+    ChooseSettingsFile();
+    const std::u16string& path = settingsPath_;
+    settings_file::RemoveLeftovers(path);
     settings_file::ReadResult file = settings_file::Read(path);
     if (file.status == settings_file::ReadStatus::Failed) {
         settingsUnread_ = true;
@@ -177,6 +172,13 @@ void FrmMain::StartUp() {
     for (const settings_file::Entry& entry : file.entries) ApplySetting(entry.key, entry.value);
 
     if (ChkStart.Value() == 1) CmdStart_Click();
+}
+
+// Once a run: a folder that becomes writable later does not move the file.
+void FrmMain::ChooseSettingsFile() {
+    settingsPath_ = platform::SettingsFolder(settings_file::kFileName);
+    settingsPath_ += platform::NativePathSeparator();
+    settingsPath_ += settings_file::kFileName;
 }
 
 void FrmMain::ApplySetting(Key key, const std::u16string& value) {
@@ -273,7 +275,8 @@ void FrmMain::SaveSettings() {
     entries.push_back({Key::TimeM4, LblTimeM(4).Caption()});
     entries.push_back({Key::SaveSet, NumberText(ChkSaveSet.Value())});
 
-    const std::u16string path = SettingsFilePath();
+    if (settingsPath_.empty()) ChooseSettingsFile();
+    const std::u16string& path = settingsPath_;
     // The file we could not read at start-up holds settings we never saw:
     // it is not replaced while it is there, even once it could be read.
     const bool keep =

@@ -46,9 +46,9 @@ class FrmMain : public platform::Form {
     FrmTimeMsg& TimeMsg();
     FrmAbout& About();
 
-    // The settings file: the program's folder, the native separator and
-    // "Yudetama Timer.Ini".
-    static std::u16string SettingsFilePath();
+    // The settings file "Yudetama Timer.Ini": beside the program, or in the
+    // user's settings folder for an installed copy; chosen at start-up.
+    const std::u16string& SettingsFilePath() const { return settingsPath_; }
 
     // --- Handlers ---
     void Form_Resize();
@@ -142,7 +142,10 @@ class FrmMain : public platform::Form {
     void MissedTarget();
     class WakeTimer;
 
+    void ChooseSettingsFile();
+
     bool settingsUnread_ = false;  // a settings file was there but could not be read
+    std::u16string settingsPath_;
     std::unique_ptr<FrmTimeMsg> timeMsg_;
     std::unique_ptr<FrmAbout> about_;
 };

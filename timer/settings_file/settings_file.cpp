@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/ui.h"
 #include "shared/rules.h"
 #include "timer/settings_file/settings_file_io.h"
 
@@ -19,6 +23,10 @@ constexpr std::array<std::u16string_view, 15> kWrittenKeys = {
     u"TimeH(1): ", u"Timem(1): ", u"Start   : ", u"Wave    : ", u"WaveFile: ",
     u"TimeChk : ", u"ChkCount: ", u"CountDwn: ", u"TimeM(4): ", u"SaveSet : ",
 };
+
+// No file in code page 932 starts so: the writer's begins with a key, and
+// 0xEF 0xBB is no character there.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 constexpr size_t kKeyLength = 9;
 constexpr size_t kValueStart = 10;
@@ -67,10 +75,21 @@ std::u16string Format(const std::vector<Entry>& entries) {
     std::u16string text;
     for (const Entry& e : entries) {
         text += WrittenKey(e.key);
-        text += e.value;
+        // A line break in a value would start a line of its own at the next read.
+        text += platform::SingleLineText(e.value);
         text += u"\r\n";
     }
     return text;
+}
+
+std::string Encode(std::u16string_view text) {
+    if (std::optional<std::string> ansi = platform::ToAnsiExact(text)) return std::move(*ansi);
+    return std::string(kUtf8Mark) + platform::ToUtf8(text);
+}
+
+std::u16string Decode(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Mark)) return platform::FromUtf8(bytes.substr(kUtf8Mark.size()));
+    return platform::FromAnsi(bytes);
 }
 
 std::u16string BooleanText(bool value) { return value ? u"True" : u"False"; }
@@ -104,7 +123,7 @@ ReadResult Read(const std::u16string& path) {
         case detail::FileRead::Read:
             break;
     }
-    for (const std::u16string& line : SplitLines(platform::FromAnsi(bytes))) {
+    for (const std::u16string& line : SplitLines(Decode(bytes))) {
         if (auto entry = ParseLine(line)) result.entries.push_back(std::move(*entry));
     }
     result.status = ReadStatus::Read;
@@ -115,8 +134,13 @@ bool Write(const std::u16string& path, const std::vector<Entry>& entries) {
     // A file there that cannot be read holds what we never saw: keep it.
     std::string old;
     if (detail::ReadWholeFile(path, old) == detail::FileRead::Failed) return false;
-    return detail::ReplaceWholeFile(path, platform::ToAnsi(Format(entries)));
+    // Never a file that the next start would refuse to read.
+    const std::string bytes = Encode(Format(entries));
+    if (bytes.size() > kMaxFileBytes) return false;
+    return detail::ReplaceWholeFile(path, bytes);
 }
+
+void RemoveLeftovers(const std::u16string& path) { detail::RemoveOldTemporaries(path); }
 
 namespace detail {
 
@@ -129,6 +153,16 @@ std::string TemporaryName() {
     std::string name = ".yt-";
     for (int shift = 60; shift >= 28; shift -= 4) name += kHex[(n >> shift) & 15];
     return name + ".tmp";
+}
+
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view kHead = ".yt-", kTail = ".tmp";
+    constexpr size_t kDigits = 9;
+    if (name.size() != kHead.size() + kDigits + kTail.size()) return false;
+    if (!name.starts_with(kHead) || !name.ends_with(kTail)) return false;
+    for (char c : name.substr(kHead.size(), kDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
 }
 
 }  // namespace detail

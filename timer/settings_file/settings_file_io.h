@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "timer/settings_file/settings_file.h"
 
 namespace timer::settings_file::detail {
-
-// A real settings file is well under a kilobyte; anything larger is no file of ours.
-inline constexpr size_t kMaxFileBytes = 64 * 1024;
 
 enum class FileRead { Read, Missing, Failed };
 
@@ -19,12 +19,22 @@ FileRead ReadWholeFile(const std::u16string& path, std::string& bytes);
 // Writes `bytes` to a new file of a unique name beside the file (beside the
 // target where the path is a link), flushes it to disk and renames it over
 // the old one, keeping the old one's permissions; nothing is left behind on
-// failure. False, leaving the old file as it was, where the old file may not
-// be written or is no regular file.
+// failure. Where the folder refuses the new file, an old file we may write is
+// rewritten in place and flushed. False, leaving the old file as it was, where
+// the old file may not be written or is no regular file.
 bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes);
 
 // A short name for the new file, different at each call; never the name of
 // a settings file.
 std::string TemporaryName();
+// Whether a name is one TemporaryName gives.
+bool IsTemporaryName(std::string_view name);
+
+// How old a temporary file must be before a start takes it for a leftover:
+// a save takes milliseconds.
+inline constexpr int kLeftoverSeconds = 10 * 60;
+// Removes the files of temporary names beside the file at `path` that are
+// ours, regular and older than kLeftoverSeconds.
+void RemoveOldTemporaries(const std::u16string& path);
 
 }  // namespace timer::settings_file::detail

@@ -1,12 +1,14 @@
 // The settings file on POSIX systems: the new file is made only where no name
 // is (so no planted link is followed), and the folder is used through one
 // descriptor from the first check to the rename.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <string>
 
 #include "platform/codepage.h"
@@ -45,6 +47,25 @@ bool FollowLinks(std::string& path) {
         path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
     }
     return false;
+}
+
+// Where the folder takes no new file: the old file itself, written from its
+// start, cut to the new length and flushed. Its mode and owner stay as they
+// are; a crash midway may leave it half new, which a save beside it avoids.
+bool RewriteInPlace(int folder, const std::string& leaf, const struct stat& old,
+                    const std::string& bytes) {
+    Descriptor out(
+        ::openat(folder, leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!out.ok()) return false;
+    struct stat now {};
+    // Still the file that was checked, not one put in its place since.
+    if (::fstat(out.get(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != old.st_dev ||
+        now.st_ino != old.st_ino)
+        return false;
+    bool done = gentoolcmd::detail::WriteAll(out.get(), bytes.data(), bytes.size());
+    done = done && ::ftruncate(out.get(), static_cast<off_t>(bytes.size())) == 0;
+    done = done && ::fsync(out.get()) == 0;
+    return out.Close() && done;
 }
 
 }  // namespace
@@ -100,7 +121,12 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
         raw = ::openat(folder.get(), temp.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        replacing ? 0600 : 0666);  // the umask applies to a first file
-        if (raw < 0 && errno != EEXIST) return false;
+        if (raw < 0 && errno != EEXIST) {
+            // A folder we may not write, holding a file we may.
+            if (replacing && (errno == EACCES || errno == EPERM))
+                return RewriteInPlace(folder.get(), leaf, old, bytes);
+            return false;
+        }
     }
     Descriptor out(raw);
     if (!out.ok()) return false;
@@ -122,6 +148,23 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
     // The rename itself reaches the disk with the folder.
     ::fsync(folder.get());
     return true;
+}
+
+void RemoveOldTemporaries(const std::u16string& path) {
+    std::string target = platform::ToUtf8(path);
+    if (!FollowLinks(target)) return;
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    const time_t oldest = ::time(nullptr) - kLeftoverSeconds;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTemporaryName(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Another user's file of that name is not ours to judge.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime > oldest) continue;
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace timer::settings_file::detail

@@ -3,6 +3,7 @@
 // attributes and security.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "timer/settings_file/settings_file_io.h"
@@ -61,6 +62,33 @@ std::wstring FinalPath(const std::wstring& path) {
     }
 }
 
+bool WriteAllTo(HANDLE h, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data() + written, static_cast<DWORD>(bytes.size() - written), &n,
+                       nullptr) ||
+            n == 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+// Where the folder takes no new file: the old file itself, written from its
+// start, cut to the new length and flushed. Its attributes and security stay
+// as they are; a crash midway may leave it half new, which a save beside it
+// avoids.
+bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
+    Handle out(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.ok() || GetFileType(out.get()) != FILE_TYPE_DISK) return false;
+    bool done = WriteAllTo(out.get(), bytes);
+    done = done && SetEndOfFile(out.get());
+    done = done && FlushFileBuffers(out.get());
+    return out.Close() && done;
+}
+
 }  // namespace
 
 FileRead ReadWholeFile(const std::u16string& path, std::string& bytes) {
@@ -110,21 +138,16 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
         temp = folder + L"\\" + std::wstring(name.begin(), name.end());
         raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
+        const DWORD err = raw == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (err == ERROR_SUCCESS || err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS)
+            continue;
+        // A folder we may not write, holding a file we may.
+        if (replacing && err == ERROR_ACCESS_DENIED) return RewriteInPlace(target, bytes);
+        return false;
     }
     Handle out(raw);
     if (!out.ok()) return false;
-    bool done = true;
-    size_t written = 0;
-    while (done && written < bytes.size()) {
-        DWORD n = 0;
-        done = WriteFile(out.get(), bytes.data() + written,
-                         static_cast<DWORD>(bytes.size() - written), &n, nullptr) &&
-               n > 0;
-        written += n;
-    }
+    bool done = WriteAllTo(out.get(), bytes);
     done = done && FlushFileBuffers(out.get());
     done = out.Close() && done;
     // The old file's attributes (hidden, system...) go with its content, also
@@ -144,6 +167,32 @@ bool ReplaceWholeFile(const std::u16string& path, const std::string& bytes) {
     }
     if (!done) DeleteFileW(temp.c_str());
     return done;
+}
+
+void RemoveOldTemporaries(const std::u16string& path) {
+    const std::wstring folder = FolderOf(FinalPath(Wide(path)));
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW((folder + L"\\.yt-*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    constexpr uint64_t kTicksPerSecond = 10'000'000;
+    const uint64_t oldest = ticks(now) - uint64_t{kLeftoverSeconds} * kTicksPerSecond;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name.find_first_not_of(L"abcdefghijklmnopqrstuvwxyz0123456789.-") != name.npos)
+            continue;
+        if (!IsTemporaryName(std::string(name.begin(), name.end()))) continue;
+        if (found.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
+            continue;
+        if (ticks(found.ftLastWriteTime) > oldest) continue;
+        DeleteFileW((folder + L"\\" + name).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
 }
 
 }  // namespace timer::settings_file::detail

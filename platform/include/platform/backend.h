@@ -102,6 +102,8 @@ class Backend {
     virtual ScreenInfo Screen() = 0;
     // Default: the real program folder.
     virtual std::u16string ProgramFolder();
+    // Default: the real user's folder of that kind (UserFolder in system.h).
+    virtual std::u16string UserFolder(UserFolderKind kind);
     // Default: the real date (through ReadClock).
     virtual CivilDate Today();
 

@@ -1,6 +1,7 @@
 // Conversion between UTF-16 and the Japanese ANSI code page (932).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace platform {
 // Each UTF-16 unit is converted alone; one that code page 932 cannot
 // represent exactly (no best-fit look-alikes) becomes the one byte "?".
 std::string ToAnsi(std::u16string_view text);
+// The text in code page 932 when every character of it has a code of its
+// own there (so that FromAnsi gives the text back); no result when ToAnsi
+// would lose a character.
+std::optional<std::string> ToAnsiExact(std::u16string_view text);
 // Bytes that are no valid code page 932 character become a replacement
 // character (which one is the platform's).
 std::u16string FromAnsi(std::string_view bytes);

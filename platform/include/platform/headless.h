@@ -190,6 +190,9 @@ class Session {
                    double twipsPerPixelY = 15);
     // The folder ProgramFolder() answers while the session lasts.
     void SetProgramFolder(std::u16string folder);
+    // The folder UserFolder(kind) answers (default: none, so an unwritable
+    // program folder keeps the settings).
+    void SetUserFolder(UserFolderKind kind, std::u16string folder);
     void SetOtherInstanceRunning(bool running);
     void SetExitAccepted(bool accepted);
     // An accepted exit request ends the program at the next DoEvents or wait,

@@ -305,11 +305,22 @@ class OptionButton : public CaptionControl {
     bool value_ = false;
 };
 
+// A single-line text box holds one line: each line break in what it is given
+// (CR LF, a lone CR, a lone LF) becomes one space, as pasting into a browser's
+// text field does.
+std::u16string SingleLineText(std::u16string_view text);
+
 class TextBox : public ColoredControl {
   public:
+    // What a single-line box takes, in UTF-16 units: the default limit of
+    // both the Windows edit control and Qt's line edit.
+    static constexpr int32_t kSingleLineMaxLength = 32767;
+
     TextBox(Form* form, const LayoutEntry* entry);
     const std::u16string& Text() const { return caption_; }
-    // A change runs the change handler.
+    // A change runs the change handler. A single-line box keeps the text as
+    // SingleLineText makes it, cut to kSingleLineMaxLength (never inside a
+    // surrogate pair).
     void SetText(std::u16string text);
     bool MultiLine() const { return multiLine_; }
     bool Locked() const { return locked_; }

@@ -373,7 +373,18 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
                 b.widget = w;
             } else {
                 auto* w = new QLineEdit(client);
-                QObject::connect(w, &QLineEdit::textEdited, typed);
+                w->setMaxLength(TextBox::kSingleLineMaxLength);
+                // A paste or drop may bring line breaks, which a line edit keeps
+                // (drawn as spaces): they become spaces at once, where the cursor is.
+                QObject::connect(w, &QLineEdit::textEdited, [w, typed](const QString& text) {
+                    if (!text.contains(u'\r') && !text.contains(u'\n')) return typed(text);
+                    const QString one = ToQ(SingleLineText(FromQ(text)));
+                    const int cursor = static_cast<int>(
+                        SingleLineText(FromQ(text.left(w->cursorPosition()))).size());
+                    w->setText(one);
+                    w->setCursorPosition(cursor);
+                    typed(one);
+                });
                 b.widget = w;
             }
             break;

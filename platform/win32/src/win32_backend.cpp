@@ -97,6 +97,28 @@ void SetText(HWND hwnd, std::u16string_view text) {
     if (WindowText(hwnd) != text) SetWindowTextW(hwnd, W(text).c_str());
 }
 
+// A single-line edit control pastes only what comes before the first line
+// break; here the model's rule holds instead: each becomes a space.
+LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                    DWORD_PTR) {
+    if (msg != WM_PASTE) return DefSubclassProc(hwnd, msg, wp, lp);
+    if (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) return 0;
+    std::optional<std::u16string> text;
+    if (OpenClipboard(hwnd)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+                text = p;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    if (text)
+        SendMessageW(hwnd, EM_REPLACESEL, TRUE,
+                     reinterpret_cast<LPARAM>(W(SingleLineText(*text)).c_str()));
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -316,6 +338,11 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlIds + index)), instance, nullptr);
         if (!b.hwnd) throw std::runtime_error("the window system gave no window for a control");
         byHwnd[b.hwnd] = &c;
+        if (c.Kind() == ControlKind::TextBox && !static_cast<TextBox&>(c).MultiLine()) {
+            // Wine's own limit is 30,000; both systems take what the model takes.
+            SendMessageW(b.hwnd, EM_SETLIMITTEXT, TextBox::kSingleLineMaxLength, 0);
+            SetWindowSubclass(b.hwnd, SingleLineEditProc, 0, 0);
+        }
     }
     bindings[&c] = b;
     byId[c.Id()] = &c;

@@ -50,6 +50,7 @@ class Win32Backend final : public Backend {
     void MoveCursor(int32_t x, int32_t y) override;
     std::u16string ImeResultReading(const Control&) override;
     void* NativeWindowHandle(const Form&) override;
+    std::u16string OwnAlarmSoundFile() override;
     void KeepAwake(bool on) override;
     void SetWakeTimer(std::optional<double> secondsFromNow) override;
 
