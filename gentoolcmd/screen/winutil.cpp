@@ -23,11 +23,11 @@ void EndButtonEnabled(platform::Form& Frm) { Frm.DisableCloseCommand(); }
 
 void MouseEnabled(bool Flag) {
     if (Flag) {
-        platform::SetCursorPos(TwipToPixel(detail::RoundToInt32(platform::ScreenWidth() / 2)),
-                               TwipToPixel(detail::RoundToInt32(platform::ScreenHeight() / 2)));
+        platform::MoveCursor(TwipToPixel(detail::RoundToInt32(platform::ScreenWidth() / 2)),
+                             TwipToPixel(detail::RoundToInt32(platform::ScreenHeight() / 2)));
     } else {
         // Just beyond the right edge: the system keeps it in the top-right corner.
-        platform::SetCursorPos(TwipToPixel(detail::RoundToInt32(platform::ScreenWidth() + 100)), 0);
+        platform::MoveCursor(TwipToPixel(detail::RoundToInt32(platform::ScreenWidth() + 100)), 0);
     }
 }
 

@@ -5,7 +5,7 @@
 namespace gentoolcmd {
 
 void ExitWindows(int32_t Mode) {
-    if (platform::ExitWindowsEx(Mode, 0) == 1) return;
+    if (platform::RequestSessionEnd(Mode) == 1) return;
     platform::MsgBox(u"ｼｽﾃﾑｴﾗｰが発生しました。", platform::vb::Critical, u"ExitWindows");
 }
 

@@ -579,7 +579,7 @@ class Session::Impl : public Backend {
     }
 
     bool AcquireSingleInstance(std::u16string_view) override { return !otherInstance_; }
-    void SetCursorPos(int32_t x, int32_t y) override {
+    void MoveCursor(int32_t x, int32_t y) override {
         cursor_.emplace_back(std::clamp(x, 0, std::max(screen_.WidthPixels - 1, 0)),
                              std::clamp(y, 0, std::max(screen_.HeightPixels - 1, 0)));
     }

@@ -71,9 +71,7 @@ bool SndPlaySound(std::u16string_view soundName, uint32_t flags) {
 
 std::u16string OwnAlarmSoundFile() { return RequireBackend().OwnAlarmSoundFile(); }
 
-int32_t ExitWindowsEx(int32_t flags, int32_t /*reserved*/) {
-    return RequireBackend().ExitWindows(flags);
-}
+int32_t RequestSessionEnd(int32_t flags) { return RequireBackend().ExitWindows(flags); }
 
 std::u16string ShowFileDialog(const FileDialogRequest& request) {
     return RequireBackend().FileDialog(request);
@@ -89,9 +87,7 @@ bool AcquireSingleInstance(std::u16string_view appId) {
 
 bool WindowStatesReported() { return RequireBackend().WindowStatesReported(); }
 
-void SetCursorPos(int32_t xPixels, int32_t yPixels) {
-    RequireBackend().SetCursorPos(xPixels, yPixels);
-}
+void MoveCursor(int32_t xPixels, int32_t yPixels) { RequireBackend().MoveCursor(xPixels, yPixels); }
 
 std::u16string ImeResultReading(const Control& control) {
     return RequireBackend().ImeResultReading(control);

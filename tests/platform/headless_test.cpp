@@ -72,7 +72,7 @@ TEST(HeadlessSound, RecordsWhatTheServiceDid) {
 
 TEST(HeadlessExit, AnAcceptedRequestEndsTheProgramAtTheNextPump) {
     Session s;
-    EXPECT_EQ(ExitWindowsEx(ewx::Logoff), 1);
+    EXPECT_EQ(RequestSessionEnd(ewx::Logoff), 1);
     EXPECT_FALSE(s.Ended());  // the request returns first
     EXPECT_THROW(DoEvents(), ProgramEnd);
     EXPECT_TRUE(s.Ended());
@@ -84,7 +84,7 @@ TEST(HeadlessExit, AnAcceptedRequestEndsTheProgramAtTheNextPump) {
 TEST(HeadlessExit, ARefusedRequestChangesNothing) {
     Session s;
     s.SetExitAccepted(false);
-    EXPECT_EQ(ExitWindowsEx(ewx::Reboot), 0);
+    EXPECT_EQ(RequestSessionEnd(ewx::Reboot), 0);
     DoEvents();
     EXPECT_FALSE(s.Ended());
     EXPECT_FALSE(s.ExitRequests()[0].Accepted);
@@ -122,8 +122,8 @@ TEST(HeadlessSeams, TheSystemSeamsAnswerFromTheSessionAndOverridesStillWin) {
     EXPECT_EQ(ScreenWidth(), 9600);
     EXPECT_EQ(TwipsPerPixelY(), 12);
     EXPECT_EQ(SecondsSinceMidnight(), 86399);
-    SetCursorPos(400, 300);
-    SetCursorPos(900, -5);  // kept on the screen
+    MoveCursor(400, 300);
+    MoveCursor(900, -5);  // kept on the screen
     EXPECT_EQ(s.CursorPositions(),
               (std::vector<std::pair<int32_t, int32_t>>{{400, 300}, {799, 0}}));
     Form f(ParseLayout("form F\ntextbox T\n", "t"));

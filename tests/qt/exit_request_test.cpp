@@ -86,7 +86,7 @@ TEST_F(NoBus, AnAbsentBusRefusesAtOnce) {
     QElapsedTimer t;
     t.start();
     for (int32_t flags : {ewx::Logoff, ewx::Shutdown, ewx::Reboot})
-        EXPECT_EQ(ExitWindowsEx(flags), 0);
+        EXPECT_EQ(RequestSessionEnd(flags), 0);
     EXPECT_LT(t.elapsed(), 3000);
 }
 

@@ -95,7 +95,9 @@ class PrivateBus : public QtTest {
     }
 
     // Never a request unless both buses are the private one.
-    int32_t Request(int32_t flags) { return OnPrivateBus() ? platform::ExitWindowsEx(flags) : -1; }
+    int32_t Request(int32_t flags) {
+        return OnPrivateBus() ? platform::RequestSessionEnd(flags) : -1;
+    }
 
     // Calls the fake's own test interface (org.yudetama.Fake) on the private bus.
     void TellFake(const QString& method, const QVariantList& args) {

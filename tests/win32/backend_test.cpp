@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gentoolcmd/gentoolcmd.h"
 #include "platform/layout.h"
 #include "platform/power.h"
 #include "platform/pump.h"
@@ -292,6 +293,83 @@ TEST_F(BackendTest, ASetClockOrAResumeEndsTheWaitOnce) {
     const double start = MonotonicSeconds();
     EXPECT_TRUE(WaitForEventOrFor(5)) << "the loop looks at the clock again";
     EXPECT_LT(MonotonicSeconds() - start, 1);
+}
+
+// A window of another program that has the keyboard: a plain edit box.
+class TypingWindow {
+  public:
+    TypingWindow() {
+        frame_ = CreateWindowExW(0, L"STATIC", L"typing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                                 300, 120, nullptr, nullptr, nullptr, nullptr);
+        edit_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10,
+                                260, 24, frame_, nullptr, nullptr, nullptr);
+    }
+    ~TypingWindow() { DestroyWindow(frame_); }
+    TypingWindow(const TypingWindow&) = delete;
+    TypingWindow& operator=(const TypingWindow&) = delete;
+    HWND frame_ = nullptr, edit_ = nullptr;
+};
+
+void Type(const std::vector<WORD>& keys) {
+    std::vector<INPUT> in;
+    for (WORD k : keys)
+        for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = k;
+            i.ki.dwFlags = up;
+            in.push_back(i);
+        }
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void ClickAt(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+TEST_F(BackendTest, TheCountdownWindowComesUpOnTopWithoutTakingTheKeyboard) {
+    TypingWindow other;
+    SetForegroundWindow(other.frame_);
+    SetFocus(other.edit_);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other.edit_; }));
+
+    Form f(u"FrmTimeMsg");
+    int powerOff = 0, cancel = 0;
+    f.Find(u"CmdSystemEnd").OnClick([&] { ++powerOff; });
+    f.Find(u"CmdCancel").OnClick([&] { ++cancel; });
+    // As the countdown window's load does.
+    f.OnLoad([&] { gentoolcmd::SetWindow(f, -1); });
+    f.Show();
+    HWND window = Native(f);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(GetForegroundWindow(), other.frame_);
+    EXPECT_EQ(GetFocus(), other.edit_);
+
+    // "y", a space and Enter typed meanwhile stay where the user types.
+    Type({'Y', VK_SPACE, VK_RETURN});
+    PumpUntil([] { return false; }, 300);
+    wchar_t typed[16] = {};
+    GetWindowTextW(other.edit_, typed, 16);
+    EXPECT_STREQ(typed, L"y ");
+    EXPECT_EQ(powerOff, 0);
+    EXPECT_EQ(cancel, 0);
+
+    // A click into the window (on its message) gives the keyboard to やめる.
+    RECT r;
+    GetWindowRect(Native(f.Find(u"PicTime")), &r);
+    ClickAt({r.left + 5, r.top - 5});
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == window; }));
+    EXPECT_EQ(GetFocus(), Native(f.Find(u"CmdCancel")));
+    Type({VK_SPACE});
+    PumpUntil([&] { return cancel > 0; }, 2000);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(powerOff, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/system_power.h"
+#include "win32_internal.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -114,6 +115,76 @@ TEST_F(ServicesTest, SoundStopsOnAnEmptyName) {
     // A file that is not there, asked without the default sound: no error.
     SndPlaySound(u"C:\\no such folder\\none.wav", snd::Async | snd::NoDefault);
     EXPECT_TRUE(SndPlaySound(u"", snd::Async));
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
+}
+
+// A file of that length that takes no room (the file system leaves it sparse).
+bool MakeFileOfSize(const std::wstring& path, uint64_t size) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+    CloseHandle(f);
+    return ok;
+}
+
+TEST_F(ServicesTest, OnlyRegularFilesUpToTheLimitReachTheSoundService) {
+    using win32::SoundChoice;
+    const std::wstring small = TempPath(L"yt-small.wav"), limit = TempPath(L"yt-limit.wav"),
+                       huge = TempPath(L"yt-huge.wav"), empty = TempPath(L"yt-empty.wav"),
+                       folder = TempPath(L"yt-folder.wav");
+    ASSERT_TRUE(MakeFileOfSize(small, 44));
+    ASSERT_TRUE(MakeFileOfSize(limit, win32::kLargestSoundFile));
+    ASSERT_TRUE(MakeFileOfSize(huge, win32::kLargestSoundFile + 1));
+    ASSERT_TRUE(MakeFileOfSize(empty, 0));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const struct {
+        std::wstring path;
+        SoundChoice withDefault, withoutDefault;
+    } cases[] = {
+        {small, SoundChoice::File, SoundChoice::File},
+        {limit, SoundChoice::File, SoundChoice::File},
+        {huge, SoundChoice::SystemDefault, SoundChoice::Silence},
+        {empty, SoundChoice::SystemDefault, SoundChoice::Silence},
+        {folder, SoundChoice::SystemDefault, SoundChoice::Silence},
+        {L"C:\\no such folder\\none.wav", SoundChoice::SystemDefault, SoundChoice::Silence},
+        {L"C:\\windows\\NUL.wav", SoundChoice::SystemDefault, SoundChoice::Silence},
+        {L"\\\\.\\pipe\\yt-sound", SoundChoice::SystemDefault, SoundChoice::Silence},
+        {L"", SoundChoice::Stop, SoundChoice::Stop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32_test::Utf8(std::u16string(c.path.begin(), c.path.end())));
+        EXPECT_EQ(win32::ChooseSound(c.path, snd::Async), c.withDefault);
+        EXPECT_EQ(win32::ChooseSound(c.path, snd::Async | snd::NoDefault), c.withoutDefault);
+    }
+    // Through the service, the huge file is refused and the call returns at once.
+    const double start = MonotonicSeconds();
+    EXPECT_TRUE(SndPlaySound(std::u16string(huge.begin(), huge.end()), snd::Async));
+    EXPECT_TRUE(SndPlaySound(u"", snd::Async));
+    EXPECT_LT(MonotonicSeconds() - start, 0.2);
+    for (const auto& p : {small, limit, huge, empty}) DeleteFileW(p.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A pipe on the host (YT_WIN32_FIFO, made by scripts/test-windows): opening
+// it would wait for a writer for ever.
+TEST_F(ServicesTest, ASoundFileWhoseOpeningWouldBlockHoldsNothingUp) {
+    wchar_t fifo[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"YT_WIN32_FIFO", fifo, MAX_PATH))
+        GTEST_SKIP() << "YT_WIN32_FIFO names no pipe";
+    EXPECT_NE(win32::ChooseSound(fifo, snd::Async), win32::SoundChoice::File);
+    const std::u16string path(reinterpret_cast<const char16_t*>(fifo));
+    const double start = MonotonicSeconds();
+    EXPECT_TRUE(SndPlaySound(path, snd::Async));
+    EXPECT_TRUE(SndPlaySound(path, snd::Async | snd::NoDefault | snd::Loop));
+    EXPECT_TRUE(SndPlaySound(u"", snd::Async));
+    EXPECT_LT(MonotonicSeconds() - start, 0.2);
 }
 
 TEST_F(ServicesTest, CancelledDialogsGiveAnEmptyPath) {

@@ -110,7 +110,7 @@ class Backend {
     // A form was loaded or unloaded (Loaded() tells which).
     virtual void FormLoadChanged(Form&) {}
     // Default: nothing moves.
-    virtual void SetCursorPos(int32_t /*x*/, int32_t /*y*/) {}
+    virtual void MoveCursor(int32_t /*x*/, int32_t /*y*/) {}
     // Default: no input method, no reading.
     virtual std::u16string ImeResultReading(const Control&) { return {}; }
     // Default: no native window.

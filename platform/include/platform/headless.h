@@ -250,7 +250,7 @@ class Session {
     // The captions and states a form had, in order (the design caption first).
     std::vector<std::u16string> Captions(std::u16string_view form) const;
     std::vector<WinState> WindowStates(std::u16string_view form) const;
-    // Where SetCursorPos put the pointer, kept on the screen.
+    // Where MoveCursor put the pointer, kept on the screen.
     const std::vector<std::pair<int32_t, int32_t>>& CursorPositions() const;
     // The looping sound that plays now (until stopped or replaced); empty if none.
     std::u16string PlayingSound() const;

@@ -92,7 +92,7 @@ inline constexpr int32_t PowerOff = 8;
 // Asks the system to end the session with these flags, unchanged. Returns
 // 1 when the request was accepted, 0 when refused. The call does not wait for
 // the session to end.
-int32_t ExitWindowsEx(int32_t flags, int32_t reserved = 0);
+int32_t RequestSessionEnd(int32_t flags);
 
 // ---------------------------------------------------------------------------
 // File dialogs.
@@ -130,7 +130,7 @@ bool WindowStatesReported();
 
 // Moves the mouse pointer to a screen position in pixels; the system keeps
 // it on the screen.
-void SetCursorPos(int32_t xPixels, int32_t yPixels);
+void MoveCursor(int32_t xPixels, int32_t yPixels);
 
 // The reading of the text the input method last committed to the control;
 // empty where the platform offers none.

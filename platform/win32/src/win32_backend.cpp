@@ -451,8 +451,17 @@ void Win32Backend::Impl::ApplyFormVisible(Form& form) {
                 ShowWindow(hwnd, SW_SHOWMAXIMIZED);
                 break;
             case WinState::Normal:
-                ShowWindow(hwnd, SW_SHOWNORMAL);
-                SetForegroundWindow(hwnd);
+                if (form.TakesFocus()) {
+                    ShowWindow(hwnd, SW_SHOWNORMAL);
+                    SetForegroundWindow(hwnd);
+                } else {
+                    // On top of the others, but the keyboard stays where the user
+                    // types: no activation, not even by the window manager, until
+                    // the user clicks into it.
+                    SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                                      GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+                    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+                }
                 break;
         }
         UpdateWindow(hwnd);
@@ -480,8 +489,8 @@ void Win32Backend::Impl::ApplyWindowState(Form& form) {
             break;
         case WinState::Normal:
             if (IsIconic(hwnd) || IsZoomed(hwnd)) {
-                ShowWindow(hwnd, SW_RESTORE);
-                SetForegroundWindow(hwnd);
+                ShowWindow(hwnd, form.TakesFocus() ? SW_RESTORE : SW_SHOWNOACTIVATE);
+                if (form.TakesFocus()) SetForegroundWindow(hwnd);
             }
             break;
     }
@@ -1060,6 +1069,14 @@ LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp,
         case WM_LBUTTONUP:
             Post(form, [](Control& c) { UserInput::Click(c); });
             return 0;
+        case WM_MOUSEACTIVATE:
+            // The user's click: from now on the window may have the keyboard.
+            if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+                SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                                  GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_NOACTIVATE);
+                return MA_ACTIVATE;
+            }
+            break;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_DISPLAYCHANGE:
@@ -1285,7 +1302,7 @@ ScreenInfo Win32Backend::Screen() {
     return s;
 }
 
-void Win32Backend::SetCursorPos(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
+void Win32Backend::MoveCursor(int32_t x, int32_t y) { ::SetCursorPos(x, y); }
 
 void* Win32Backend::NativeWindowHandle(const Form& form) { return impl_->Hwnd(form); }
 

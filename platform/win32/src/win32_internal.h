@@ -63,6 +63,17 @@ F* SystemFunction(const wchar_t* library, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
 }
 
+// What the sound service is handed for a request to play `path` (empty: stop).
+enum class SoundChoice { Stop, File, SystemDefault, Silence };
+// Larger files are not played: the sound service reads a wave file whole.
+inline constexpr uint64_t kLargestSoundFile = uint64_t{128} << 20;
+// A file is handed over only when it is a regular file (no folder, device or
+// pipe) from a wave header's size up to the limit; otherwise the system's
+// default sound, or silence with NoDefault. Looks only at the file's
+// attributes (links resolved), so nothing is read; on a network path the
+// answer can still take long.
+SoundChoice ChooseSound(std::wstring_view path, uint32_t flags);
+
 // The bytes of a picture: one of the program's resources (a relative name)
 // or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
@@ -161,6 +172,8 @@ class Win32Backend::Impl {
     // The button Enter presses: the focused button, else the default one.
     LRESULT DefaultButtonId(Form& form);
     void NativeStateChanged(Form& form, WinState native);
+    // Gives the keyboard to the form's chosen control as it becomes active;
+    // true when it did (the window system's own choice is then skipped).
     // The window of the oldest form (broadcasts reach every form's window).
     bool IsFirstForm(HWND hwnd);
 

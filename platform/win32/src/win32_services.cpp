@@ -1,6 +1,9 @@
 // Message boxes, the file and folder dialogs, sound, the exit request,
 // single-instance detection and the input method's reading.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/services.h"
@@ -52,11 +55,152 @@ int32_t Win32Backend::MessageBox(std::u16string_view text, int32_t style,
     return ::MessageBoxW(owner, W(text).c_str(), W(title).c_str(), flags);
 }
 
+namespace win32 {
+
+namespace {
+
+bool IsDeviceName(std::wstring_view path) {
+    // The device namespace, but not the long forms of drive and UNC paths.
+    if (path.size() >= 4 && (path.substr(0, 4) == L"\\\\.\\" || path.substr(0, 4) == L"\\\\?\\")) {
+        const std::wstring_view rest = path.substr(4);
+        const bool drive = rest.size() >= 3 && rest[1] == L':' && rest[2] == L'\\';
+        const bool unc = rest.size() >= 4 && _wcsnicmp(rest.data(), L"UNC\\", 4) == 0;
+        if (path[2] == L'.' || !(drive || unc)) return true;
+    }
+    // CON, NUL, COM1 and the like name devices in every folder.
+    std::wstring_view name = path.substr(path.find_last_of(L"\\/:") + 1);
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+    static constexpr const wchar_t* kDevices[] = {L"CON", L"PRN",    L"AUX",
+                                                  L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* d : kDevices)
+        if (name.size() == wcslen(d) && _wcsnicmp(name.data(), d, name.size()) == 0) return true;
+    return name.size() == 4 &&
+           (_wcsnicmp(name.data(), L"COM", 3) == 0 || _wcsnicmp(name.data(), L"LPT", 3) == 0) &&
+           name[3] >= L'0' && name[3] <= L'9';
+}
+
+bool PlayableFile(const std::wstring& path) {
+    if (path.empty() || path.size() >= 32767 || IsDeviceName(path)) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    DWORD attributes = data.dwFileAttributes;
+    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link tells nothing of what it leads to: ask the target, opened
+        // for its attributes only.
+        HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool disk = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        if (!disk) return false;
+        attributes = info.dwFileAttributes;
+        size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+    // The RIFF header alone takes 12 bytes.
+    return size >= 12 && size <= kLargestSoundFile;
+}
+
+}  // namespace
+
+SoundChoice ChooseSound(std::wstring_view path, uint32_t flags) {
+    if (path.empty()) return SoundChoice::Stop;
+    if (PlayableFile(std::wstring(path))) return SoundChoice::File;
+    return flags & snd::NoDefault ? SoundChoice::Silence : SoundChoice::SystemDefault;
+}
+
+}  // namespace win32
+
+namespace {
+
+struct SoundRequest {
+    std::wstring name;
+    uint32_t flags = 0;
+};
+
+win32::SoundChoice PlayNow(const SoundRequest& r) {
+    // The flags are the system's own: asynchronous, loop.
+    const DWORD mine = r.flags & (snd::Async | snd::Loop);
+    const win32::SoundChoice choice = win32::ChooseSound(r.name, r.flags);
+    switch (choice) {
+        case win32::SoundChoice::File:
+            ::PlaySoundW(r.name.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | mine);
+            break;
+        case win32::SoundChoice::SystemDefault:
+            ::PlaySoundW(reinterpret_cast<LPCWSTR>(SND_ALIAS_SYSTEMDEFAULT), nullptr,
+                         SND_ALIAS_ID | SND_NODEFAULT | mine);
+            break;
+        case win32::SoundChoice::Stop:
+        case win32::SoundChoice::Silence:
+            // A new sound ends the one that plays, a silent one too.
+            ::PlaySoundW(nullptr, nullptr, 0);
+            break;
+    }
+    return choice;
+}
+
+// Looking at a sound file and opening it can take long (a network path that
+// does not answer, a disk that spins up): asynchronous requests are made on a
+// thread of their own, the last one asked for first, since each ends the one
+// before. The thread is never ended or waited for: a path that hangs must not
+// hold up the program's end either.
+class SoundThread {
+  public:
+    static SoundThread& Get() {
+        static SoundThread* const instance = new SoundThread;
+        return *instance;
+    }
+    void Post(SoundRequest r) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            pending_ = std::move(r);
+            hasPending_ = true;
+        }
+        wake_.notify_one();
+    }
+    void Drop() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        hasPending_ = false;
+    }
+
+  private:
+    SoundThread() {
+        std::thread([this] { Run(); }).detach();
+    }
+    [[noreturn]] void Run() {
+        for (;;) {
+            SoundRequest r;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return hasPending_; });
+                r = std::move(pending_);
+                hasPending_ = false;
+            }
+            (void)PlayNow(r);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    SoundRequest pending_;
+    bool hasPending_ = false;
+};
+
+}  // namespace
+
 bool Win32Backend::PlaySound(std::u16string_view name, uint32_t flags) {
-    if (name.empty()) return ::PlaySoundW(nullptr, nullptr, 0) != FALSE;
-    // The flags are the system's own: asynchronous, no default sound, loop.
-    const DWORD mine = flags & (snd::Async | snd::NoDefault | snd::Loop);
-    return ::PlaySoundW(W(name).c_str(), nullptr, SND_FILENAME | mine) != FALSE;
+    SoundRequest r{W(name), flags};
+    if (name.empty() || (flags & snd::Async)) {
+        SoundThread::Get().Post(std::move(r));
+        return true;
+    }
+    // The caller waits for the sound anyway.
+    SoundThread::Get().Drop();
+    const win32::SoundChoice choice = PlayNow(r);
+    return choice == win32::SoundChoice::File || choice == win32::SoundChoice::SystemDefault;
 }
 
 namespace {
@@ -83,7 +227,7 @@ int32_t Win32Backend::ExitWindows(int32_t flags) {
     const uint32_t reason =
         SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
     if (impl_->exitRequest) return impl_->exitRequest(static_cast<uint32_t>(flags), reason) == 1;
-    return ExitWindowsEx(static_cast<UINT>(flags), reason) ? 1 : 0;
+    return ::ExitWindowsEx(static_cast<UINT>(flags), reason) ? 1 : 0;
 }
 
 std::u16string Win32Backend::FileDialog(const FileDialogRequest& request) {

@@ -47,7 +47,7 @@ class Win32Backend final : public Backend {
     std::u16string FolderDialog(const Form* owner, std::u16string_view title) override;
     bool AcquireSingleInstance(std::u16string_view appId) override;
     ScreenInfo Screen() override;
-    void SetCursorPos(int32_t x, int32_t y) override;
+    void MoveCursor(int32_t x, int32_t y) override;
     std::u16string ImeResultReading(const Control&) override;
     void* NativeWindowHandle(const Form&) override;
     std::u16string OwnAlarmSoundFile() override;
