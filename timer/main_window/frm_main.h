@@ -147,7 +147,7 @@ class FrmMain : public platform::Form {
 
     bool settingsUnread_ = false;  // a settings file was there but could not be read
     std::u16string settingsPath_;
-    bool toldUnwatched_ = false;   // told that this window system lets no watch run
+    bool toldUnwatched_ = false;  // told that this window system lets no watch run
     std::unique_ptr<FrmTimeMsg> timeMsg_;
     std::unique_ptr<FrmAbout> about_;
 };

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>

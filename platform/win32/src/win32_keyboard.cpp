@@ -124,7 +124,9 @@ void Win32Backend::Impl::RestoreFocus(Form& form) {
     if (IsMine(root, GetFocus())) return;
     auto saved = savedFocus.find(&form);
     HWND to = saved != savedFocus.end() ? saved->second : nullptr;
-    auto usable = [&](HWND h) { return IsMine(root, h) && IsWindowVisible(h) && IsWindowEnabled(h); };
+    auto usable = [&](HWND h) {
+        return IsMine(root, h) && IsWindowVisible(h) && IsWindowEnabled(h);
+    };
     // The control the form names has the keyboard when it is first made
     // active; later the one the user left it in.
     if (!usable(to) && form.FirstFocus()) to = Hwnd(*form.FirstFocus());
