@@ -5,13 +5,13 @@
 //     shown  <monotonic> <clock> <form> <unix time>   a window's first paint
 //     drawn  <monotonic> <clock> <subject> <text>     a text drawn into a surface
 //     tick   <monotonic> <clock> <subject> <text>     a new text painted on screen
-//     memory <private bytes> <peak working set>       every 20 s
+//
+// Its CPU, wake-ups and memory are not the bench's figures: those are read
+// from the release program, which has no trace.
 //
 // YT_BENCH_FOLDER stands in for the program's folder (its settings file). The
 // exit request never leaves the program.
 #include <windows.h>
-// (after windows.h)
-#include <psapi.h>
 // The layer's names, not the system's macros.
 #undef MessageBox
 #undef PlaySound
@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/services.h"
@@ -60,24 +59,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!trace) return 2;
     platform::SetProgramFolderOverride(folder);
 
-    // Every 20 s, until the program ends (the event), and no more often.
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread memory([&] {
-        while (WaitForSingleObject(done, 20000) == WAIT_TIMEOUT) {
-            PROCESS_MEMORY_COUNTERS_EX pmc{};
-            pmc.cb = sizeof pmc;
-            if (!GetProcessMemoryInfo(GetCurrentProcess(),
-                                      reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc))
-                continue;
-            // Some systems leave the private bytes 0; the paging-file charge
-            // counts the same pages.
-            const SIZE_T privateBytes = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-            std::fprintf(trace, "memory %llu %llu\n", static_cast<unsigned long long>(privateBytes),
-                         static_cast<unsigned long long>(pmc.PeakWorkingSetSize));
-            std::fflush(trace);
-        }
-    });
-
     std::map<std::u16string, std::u16string> drawn;  // texts drawn, not yet painted
     const int code = timer::app::RunWindowsProgram([&](platform::Win32Backend& backend) {
         backend.SetExitRequest([](uint32_t, uint32_t) { return 1; });
@@ -104,9 +85,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             std::fflush(trace);
         });
     });
-    SetEvent(done);
-    memory.join();
-    CloseHandle(done);
     std::fclose(trace);
     return code;
 }

@@ -5,12 +5,9 @@
 //     yudetama-floor.exe count   a window drawing the time of day in large
 //                                digits at each whole second
 //
-// Into the file YT_BENCH_TRACE it writes, as the timer's benchmark build does,
-// "shown <monotonic> <clock> floor <unix time>" at its first paint and
-// "memory <private bytes> <peak working set>" after ten seconds.
+// Into the file YT_BENCH_TRACE, when set, it writes as the timer's benchmark
+// build does "shown <monotonic> <clock> floor <unix time>" at its first paint.
 #include <windows.h>
-// (after windows.h)
-#include <psapi.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,19 +24,6 @@ double UnixTime() {
     GetSystemTimePreciseAsFileTime(&ft);
     const ULONGLONG t = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     return static_cast<double>(t - 116444736000000000ULL) / 1e7;
-}
-
-void WriteMemory() {
-    PROCESS_MEMORY_COUNTERS_EX pmc{};
-    pmc.cb = sizeof pmc;
-    if (!g_trace ||
-        !GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
-                              sizeof pmc))
-        return;
-    const SIZE_T privateBytes = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-    std::fprintf(g_trace, "memory %llu %llu\n", static_cast<unsigned long long>(privateBytes),
-                 static_cast<unsigned long long>(pmc.PeakWorkingSetSize));
-    std::fflush(g_trace);
 }
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -89,13 +73,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
                               nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, count ? SW_SHOWNORMAL : SW_SHOWMINIMIZED);
     HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-    const ULONGLONG memoryAt = GetTickCount64() + 10000;
-    bool memoryWritten = false;
     for (;;) {
-        if (!memoryWritten && GetTickCount64() >= memoryAt) {
-            WriteMemory();
-            memoryWritten = true;
-        }
         DWORD n = 0;
         if (count) {
             // The next whole second.

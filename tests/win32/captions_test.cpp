@@ -30,14 +30,16 @@ TEST_F(CaptionTest, EveryCaptionFitsItsControl) {
             HWND hwnd = Native(*c);
             if (!hwnd || !c->Visible()) continue;
             const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-            const int room = win32::CaptionRoom(hwnd, c->Kind(), font);
-            if (room <= 0) continue;
+            // Measured in the control's own DC, as it draws.
+            HDC dc = GetDC(hwnd);
+            const int room = win32::CaptionRoom(dc, hwnd, c->Kind(), font);
             for (const std::wstring& line : win32::CaptionLines(*c)) {
-                if (line.empty()) continue;
+                if (room <= 0 || line.empty()) continue;
                 SCOPED_TRACE(Utf8(form->Name() + u"." + c->FullName() + u": " + win32::U(line)));
-                EXPECT_LE(win32::CaptionWidth(hwnd, c->Kind(), font, {line}), room);
+                EXPECT_LE(win32::CaptionWidth(dc, hwnd, c->Kind(), font, {line}), room);
                 ++checked;
             }
+            ReleaseDC(hwnd, dc);
         }
     }
     EXPECT_GT(checked, 30);

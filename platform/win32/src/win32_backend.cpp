@@ -162,6 +162,7 @@ void Win32Backend::Impl::StartCom() {
 Win32Backend::Impl::~Impl() {
     for (auto& [control, b] : bindings)
         if (control->Kind() == ControlKind::Form && b.hwnd) DestroyWindow(b.hwnd);
+    if (measuringDc) DeleteDC(measuringDc);
     for (auto& [rgb, brush] : brushes) DeleteObject(brush);
     for (auto& [key, font] : fonts) DeleteObject(font);
     for (auto& [key, icon] : icons)
@@ -270,7 +271,8 @@ void Win32Backend::Impl::CreateForm(Form& form) {
             if (HWND h = Hwnd(*c))
                 SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (const auto& c : form.Controls()) Subclass(*c);
-    SyncAll(form);
+    // The windows take the model's state when the form loads.
+    if (form.Loaded()) SyncAll(form);
 }
 
 void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
@@ -334,8 +336,11 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
     Binding b;
     b.control = &c;
     if (cls) {
+        // Made in its place: moving it there later is one more call to the system.
+        b.placed = ControlPlace(c);
+        const RECT& r = b.placed;
         b.hwnd = CreateWindowExW(
-            ex, cls, L"", style, 0, 0, 0, 0, parent,
+            ex, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlIds + index)), instance, nullptr);
         if (!b.hwnd) throw std::runtime_error("the window system gave no window for a control");
         byHwnd[b.hwnd] = &c;
@@ -369,6 +374,9 @@ void Win32Backend::Impl::SyncAllControls(Form& form) {
                        Property::ZOrder, Property::CloseCommand})
         ApplyForm(form, p);
     RebuildMenu(form);
+    // Measuring a caption takes several calls to the system: once a control,
+    // when all its properties are set.
+    fitLater = true;
     for (const auto& c : form.Controls()) {
         if (c->Kind() == ControlKind::Menu) continue;
         for (Property p : {Property::Caption, Property::Enabled, Property::Font, Property::Place,
@@ -376,6 +384,8 @@ void Win32Backend::Impl::SyncAllControls(Form& form) {
                            Property::BorderStyle, Property::Selection, Property::Visible})
             Apply(*c, p);
     }
+    fitLater = false;
+    for (const auto& c : form.Controls()) FitCaption(*c);
 }
 
 void Win32Backend::Impl::ApplyForm(Form& form, Property p) {
@@ -497,6 +507,15 @@ void Win32Backend::Impl::ApplyWindowState(Form& form) {
     --b->applying;
 }
 
+RECT Win32Backend::Impl::ControlPlace(const Control& c) {
+    const POINT o = ContainerOffset(c);
+    const int x = Px(c.Left()) + o.x, y = Py(c.Top()) + o.y;
+    int h = std::max(Py(c.Height()), 0);
+    // A drop-down list's window includes its list.
+    if (c.Kind() == ControlKind::ComboBox) h += 8 * std::max(Py(240), 12) + 2;
+    return RECT{x, y, x + std::max(Px(c.Width()), 0), y + h};
+}
+
 void Win32Backend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         Binding* b = Find(c);
@@ -524,14 +543,14 @@ void Win32Backend::Impl::ApplyPlace(Control& c) {
         InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
         return;
     }
-    HWND hwnd = Hwnd(c);
-    if (!hwnd) return;
-    const POINT o = ContainerOffset(c);
-    int h = std::max(Py(c.Height()), 0);
-    // A drop-down list's window includes its list.
-    if (c.Kind() == ControlKind::ComboBox) h += 8 * std::max(Py(240), 12) + 2;
-    SetWindowPos(hwnd, nullptr, Px(c.Left()) + o.x, Py(c.Top()) + o.y, std::max(Px(c.Width()), 0),
-                 h, SWP_NOZORDER | SWP_NOACTIVATE);
+    Binding* b = Find(c);
+    if (!b || !b->hwnd) return;
+    const RECT place = ControlPlace(c);
+    if (!EqualRect(&place, &b->placed)) {
+        b->placed = place;
+        SetWindowPos(b->hwnd, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
         for (const auto& other : c.Parent().Controls())
             if (other->Container() == &c) ApplyPlace(*other);
@@ -722,7 +741,7 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             }
             break;
         case Property::Enabled:
-            EnableWindow(hwnd, c.Enabled());
+            if (!IsWindowEnabled(hwnd) != !c.Enabled()) EnableWindow(hwnd, c.Enabled());
             RefreshKeyboard(c.Parent());
             break;
         case Property::Visible:
@@ -758,8 +777,10 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             break;
         case Property::BorderStyle:
             if (c.Kind() == ControlKind::Label) {
-                LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_CLIENTEDGE};
+                const LONG_PTR was = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+                LONG_PTR ex = was & ~LONG_PTR{WS_EX_CLIENTEDGE};
                 if (static_cast<Label&>(c).BorderStyle() == 1) ex |= WS_EX_CLIENTEDGE;
+                if (ex == was) break;
                 SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
                 SetWindowPos(
                     hwnd, nullptr, 0, 0, 0, 0,
@@ -779,8 +800,8 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
         default:
             break;
     }
-    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
-        p == Property::List)
+    if (!fitLater && (p == Property::Caption || p == Property::Font || p == Property::Place ||
+                      p == Property::List))
         FitCaption(c);
 }
 

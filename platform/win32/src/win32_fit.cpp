@@ -24,18 +24,16 @@ bool DrawsPrefixes(HWND hwnd, ControlKind kind) {
 
 }  // namespace
 
-int CaptionRoom(HWND hwnd, ControlKind kind, HFONT font) {
+int CaptionRoom(HDC dc, HWND hwnd, ControlKind kind, HFONT font) {
     RECT client{};
     if (!hwnd || !GetClientRect(hwnd, &client)) return 0;
     const int width = client.right - client.left;
-    HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SIZE zero{};
     GetTextExtentPoint32W(dc, L"0", 1, &zero);
     SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
     switch (kind) {
         case ControlKind::Label:
             // A label of two lines or more wraps on purpose.
@@ -84,8 +82,8 @@ std::vector<std::wstring> CaptionLines(const Control& c) {
     return lines;
 }
 
-int CaptionWidth(HWND hwnd, ControlKind kind, HFONT font, const std::vector<std::wstring>& lines) {
-    HDC dc = GetDC(hwnd);
+int CaptionWidth(HDC dc, HWND hwnd, ControlKind kind, HFONT font,
+                 const std::vector<std::wstring>& lines) {
     HGDIOBJ old = SelectObject(dc, font);
     UINT format = DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS;
     if (!DrawsPrefixes(hwnd, kind)) format |= DT_NOPREFIX;
@@ -104,17 +102,14 @@ int CaptionWidth(HWND hwnd, ControlKind kind, HFONT font, const std::vector<std:
         widest = std::max(widest, static_cast<int>(r.right - r.left) + overhang);
     }
     SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
     return widest;
 }
 
-int AverageCharWidth(HFONT font) {
-    HDC dc = GetDC(nullptr);
+int AverageCharWidth(HDC dc, HFONT font) {
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     return tm.tmAveCharWidth;
 }
 
@@ -128,7 +123,7 @@ HFONT Win32Backend::Impl::Condensed(const FontSpec& wanted, bool plain, int room
     int width = drawn(font);
     if (room <= 0 || width <= room) return font;
     // Narrower a step at a time, down to half the width at most.
-    const int average = win32::AverageCharWidth(font);
+    const int average = win32::AverageCharWidth(MeasuringDc(), font);
     const int least = std::max(1, (average + 1) / 2);
     int next = std::clamp(static_cast<int>(std::floor(double(average) * room / width)), least,
                           std::max(least, average - 1));
@@ -138,17 +133,31 @@ HFONT Win32Backend::Impl::Condensed(const FontSpec& wanted, bool plain, int room
     }
 }
 
+HDC Win32Backend::Impl::MeasuringDc() {
+    // A memory DC measures as the screen does, without asking the system for
+    // a window's DC each time.
+    if (!measuringDc) measuringDc = CreateCompatibleDC(nullptr);
+    return measuringDc;
+}
+
 void Win32Backend::Impl::FitCaption(Control& c) {
     auto* colored = dynamic_cast<ColoredControl*>(&c);
     HWND hwnd = Hwnd(c);
     if (!colored || !hwnd) return;
     HFONT font = Font(colored->Font(), false);
-    const int room = win32::CaptionRoom(hwnd, c.Kind(), font);
     const std::vector<std::wstring> lines = win32::CaptionLines(c);
-    font = Condensed(colored->Font(), false, room,
-                     [&](HFONT f) { return win32::CaptionWidth(hwnd, c.Kind(), f, lines); });
-    if (reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)) != font)
-        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (std::any_of(lines.begin(), lines.end(), [](const std::wstring& l) { return !l.empty(); })) {
+        HDC dc = MeasuringDc();
+        const int room = win32::CaptionRoom(dc, hwnd, c.Kind(), font);
+        font = Condensed(colored->Font(), false, room, [&](HFONT f) {
+            return win32::CaptionWidth(dc, hwnd, c.Kind(), f, lines);
+        });
+    }
+    win32::Binding* b = Find(c);
+    if (b->font == font) return;
+    b->font = font;
+    // A window not on screen is drawn when it shows.
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(hwnd));
 }
 
 }  // namespace platform

@@ -53,6 +53,8 @@ struct Binding {
     int pendingEdits = 0;      // typed texts posted and not yet taken
     bool everShown = false;    // a form's window has been painted
     std::wstring toolTipText;  // the text the tooltip holds
+    RECT placed{};             // a control's window's place in its form, as last set
+    HFONT font = nullptr;      // the font its window was given
 };
 
 // A function of a system library loaded on first use: the dialogs' and COM's
@@ -83,10 +85,11 @@ HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);
 // The pixels a control leaves its caption in this font (0: not fitted, such
 // as a label of several lines), the caption's lines (a list's items), and
 // how wide the widest of them draws.
-int CaptionRoom(HWND hwnd, ControlKind kind, HFONT font);
+int CaptionRoom(HDC dc, HWND hwnd, ControlKind kind, HFONT font);
 std::vector<std::wstring> CaptionLines(const Control& c);
-int CaptionWidth(HWND hwnd, ControlKind kind, HFONT font, const std::vector<std::wstring>& lines);
-int AverageCharWidth(HFONT font);
+int CaptionWidth(HDC dc, HWND hwnd, ControlKind kind, HFONT font,
+                 const std::vector<std::wstring>& lines);
+int AverageCharWidth(HDC dc, HFONT font);
 
 }  // namespace platform::win32
 
@@ -112,7 +115,9 @@ class Win32Backend::Impl {
     bool comTried = false, comStarted = false;
     void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
+    bool fitLater = false;             // SyncAll fits each caption once, at its end
     std::map<Color, HBRUSH> brushes;
+    HDC measuringDc = nullptr;
     std::map<std::wstring, HFONT> fonts;
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
     std::map<std::wstring, HICON> icons;
@@ -133,6 +138,7 @@ class Win32Backend::Impl {
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
     void ApplyForm(Form& form, Property p);
+    RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
     void ApplyVisible(Control& c);
     void ApplyFormVisible(Form& form);
@@ -186,6 +192,7 @@ class Win32Backend::Impl {
     // measures in it to fit `room` pixels; as it is where it fits already.
     HFONT Condensed(const FontSpec& wanted, bool plain, int room,
                     const std::function<int(HFONT)>& drawn);
+    HDC MeasuringDc();
     // Sets a control's font, condensed where its caption would not fit.
     void FitCaption(Control& c);
     std::wstring PresentFace(const std::wstring& wanted);

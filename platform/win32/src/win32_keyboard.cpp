@@ -75,7 +75,7 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
 }
 
 void Win32Backend::Impl::RefreshKeyboard(Form& form) {
-    if (building) return;
+    if (building || !form.Loaded()) return;
     for (const auto& c : form.Controls()) {
         HWND hwnd = Hwnd(*c);
         if (!hwnd || c->Kind() == ControlKind::Menu) continue;
