@@ -324,9 +324,18 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!Drive(way)) return 1;
     // Now the session ends, this process with it; the program may end first.
-    const DWORD until = GetTickCount() + 60000;
-    bool ended = false;
-    while (!g_sessionEnded && GetTickCount() < until) {
+    // Once told that it ends, this process still answers until the session's
+    // end ends it, as Windows would: Wine's wineboot (8.0) frees its count of
+    // the answers it waits for when a process ends on its own, and a late
+    // answer of this process's windows then counts against the next process,
+    // the program, so that wineboot waits for it for ever.
+    DWORD until = GetTickCount() + 60000;
+    bool ended = false, told = false;
+    while (GetTickCount() < until) {
+        if (g_sessionEnded && !told) {
+            told = true;
+            until = GetTickCount() + 30000;
+        }
         if (!ended && WaitForSingleObject(g_process, 0) == WAIT_OBJECT_0) {
             DWORD code = 0;
             GetExitCodeProcess(g_process, &code);

@@ -82,7 +82,12 @@ for entry in "${ways[@]}"; do
     "$winfolder\\driver.log" >"$folder/driver.out" 2>"$folder/trace.txt" </dev/null || rc=$?
   # Every process of the prefix ends: the program did not stay behind.
   ended=1
-  timeout -k 5 30 wineserver -w || ended=0
+  if ! timeout -k 5 30 wineserver -w; then
+    ended=0
+    # Still a failure, but the next way starts in a clean session: a copy left
+    # behind would hold the single-instance mutex. This prefix's server only.
+    timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+  fi
   pid=$(sed -n 's/^program pid=//p' "$folder/driver.log")
   pidhex=$(printf '%04x' "${pid:-0}")
   # Only the program's own calls (a line begins with its process id).
