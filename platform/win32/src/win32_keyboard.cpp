@@ -75,7 +75,7 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
 }
 
 void Win32Backend::Impl::RefreshKeyboard(Form& form) {
-    if (building || !form.Loaded()) return;
+    if (building) return;
     for (const auto& c : form.Controls()) {
         HWND hwnd = Hwnd(*c);
         if (!hwnd || c->Kind() == ControlKind::Menu) continue;
