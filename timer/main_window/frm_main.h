@@ -114,6 +114,10 @@ class FrmMain : public platform::Form {
     platform::Menu& MnuVersion = Get<platform::Menu>(u"MnuVersion");
 
   private:
+    // The window's height without and with the noodle timer below.
+    static constexpr double kCompactHeight = 6255;
+    static constexpr double kFullHeight = 8550;
+
     // The start-up sequence; Form_Initialize shows the window after it.
     void StartUp();
     // False when the file could not be written (the user was told).
