@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/time_of_day.h"
-#include "shared/rules.h"
-#include "timer/main_window/frm_main.h"
 
 namespace timer {
 
@@ -20,7 +19,7 @@ constexpr int32_t kTopmost = -1;
 
 }  // namespace
 
-FrmTimeMsg::FrmTimeMsg(FrmMain& Main) : Form(u"FrmTimeMsg"), main_(Main) {
+FrmTimeMsg::FrmTimeMsg(ShutDownCancelTarget& Main) : Form(u"FrmTimeMsg"), main_(Main) {
     OnLoad([this] { Form_Load(); });
     CmdCancel.OnClick([this] { CmdCancel_Click(); });
     CmdSystemEnd.OnClick([this] { CmdSystemEnd_Click(); });

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/codepage.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/system.h"
 #include "platform/time_of_day.h"
-#include "shared/rules.h"
 #include "timer/countdown_window/frm_time_msg.h"
 #include "timer/settings_file/settings_file.h"
 #include "timer/version_window/frm_about.h"

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "timer/countdown_window/shut_down_cancel.h"
 
 namespace timer {
 
@@ -29,7 +30,7 @@ namespace settings_file {
 enum class Key : int;
 }
 
-class FrmMain : public platform::Form {
+class FrmMain : public platform::Form, public ShutDownCancelTarget {
   public:
     FrmMain();
     ~FrmMain() override;
@@ -40,7 +41,7 @@ class FrmMain : public platform::Form {
     void Form_Initialize();
 
     // Called by the countdown window's cancel button.
-    void SetShutDownCancelFlag(bool CancelFlag);
+    void SetShutDownCancelFlag(bool CancelFlag) override;
 
     // The countdown window and the version window, created on first use.
     FrmTimeMsg& TimeMsg();

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/time_of_day.h"
-#include "shared/rules.h"
 #include "timer/main_window/frm_main.h"
 
 namespace timer {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "gentoolcmd/rules.h"
 #include "platform/codepage.h"
 #include "platform/ui.h"
-#include "shared/rules.h"
 #include "timer/settings_file/settings_file_io.h"
 
 namespace timer::settings_file {
