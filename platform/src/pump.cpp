@@ -35,7 +35,7 @@ std::string DescribeForms() {
     for (Form* f : Forms()) {
         if (!f->Loaded()) continue;
         if (!out.empty()) out += ", ";
-        out += detail::Utf16ToUtf8(f->Name());
+        out += ToUtf8(f->Name());
         if (f == ModalForm()) out += " (modal)";
     }
     return out.empty() ? "no form loaded" : "open: " + out;

@@ -19,10 +19,6 @@ QString g_runFolder;
 QString RunFolder() { return g_runFolder; }
 }  // namespace qt_test
 
-int HeldInstanceChild();  // single-instance test's second process
-int SoundChild();         // sound test's second process
-int ExitRowChild();       // the Windows-functions row's program (power test)
-
 int main(int argc, char** argv) {
     const char* tmp = getenv("TMPDIR");
     std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/yt-qt-tests-XXXXXX";

@@ -125,8 +125,6 @@ FrmAbout& FrmMain::About() {
 // Start-up and quitting
 // ---------------------------------------------------------------------------
 
-void FrmMain::Start() { Form_Initialize(); }
-
 void FrmMain::Form_Initialize() {
     StartUp();
     // A watch started at launch has shown the window already.
@@ -505,9 +503,9 @@ FrmMain::Notice FrmMain::NoticeStep() {
     // for the target itself, taking a cancel meanwhile.
     const double end = gentoolcmd::TimeToTimer(TargetTime);
     for (;;) {
-        const double now = platform::SecondsSinceMidnight();
-        const double left = platform::SecondsToTimeOfDay(end, now);
-        if (left <= 0 || left >= 1 || ClockText(now).substr(0, 5) == TargetTime.substr(0, 5))
+        const double clock = platform::SecondsSinceMidnight();
+        const double left = platform::SecondsToTimeOfDay(end, clock);
+        if (left <= 0 || left >= 1 || ClockText(clock).substr(0, 5) == TargetTime.substr(0, 5))
             return Notice::GoOn;
         if (platform::WaitForEventOrUntilTimeOfDay(end)) {
             platform::DoEvents();

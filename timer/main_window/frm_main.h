@@ -6,9 +6,9 @@
 // Entry: construct the window, then run its start-up inside the event loop:
 //
 //     timer::FrmMain frm;
-//     return platform::Run([&] { frm.Start(); });
+//     return platform::Run([&] { frm.Form_Initialize(); });
 //
-// Start() is the start-up sequence (Form_Initialize). It may end the program
+// Form_Initialize() is the start-up sequence. It may end the program
 // (another instance runs), show the window, or start a watch at once, in which
 // case it returns only when that watch has ended. The program ends through
 // EndProgram (the quit button and menu item), through closing the window's
@@ -35,9 +35,7 @@ class FrmMain : public platform::Form, public ShutDownCancelTarget {
     FrmMain();
     ~FrmMain() override;
 
-    // Start-up: call once, inside platform::Run. Start() and
-    // Form_Initialize() are the same sequence.
-    void Start();
+    // Start-up: call once, inside platform::Run.
     void Form_Initialize();
 
     // Called by the countdown window's cancel button.
