@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "fuzz_target.h"
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/headless.h"
 #include "platform/layout.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_scratch.h"
+#include "fuzz_target.h"
 #include "platform/codepage.h"
 #include "platform/ui.h"
 #include "timer/settings_file/settings_file.h"

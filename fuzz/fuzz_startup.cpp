@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_scratch.h"
+#include "fuzz_target.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "timer/main_window/frm_main.h"
@@ -28,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.After(90, Action::Restore(u"FrmMain"));
     s.After(120, Action::Close(u"FrmMain"));
     timer::FrmMain frm;
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     return 0;
 }

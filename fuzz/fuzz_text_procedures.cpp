@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "fuzz_target.h"
 #include "gentoolcmd/gentoolcmd.h"
 
 using namespace gentoolcmd;

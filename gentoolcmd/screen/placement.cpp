@@ -1,10 +1,10 @@
 // Window placement and the engraved lines of a window.
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "screen/screen_support.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/pump.h"
 #include "platform/ui.h"
 #include "screen/screen_support.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 

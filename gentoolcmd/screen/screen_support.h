@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/ui.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd::detail {
 

@@ -1,9 +1,9 @@
 // Flat, raised and sunken text centred in a drawing surface.
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "screen/screen_support.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 

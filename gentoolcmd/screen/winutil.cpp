@@ -2,9 +2,9 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/services.h"
 #include "platform/ui.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 

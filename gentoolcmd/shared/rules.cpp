@@ -1,4 +1,4 @@
-#include "shared/rules.h"
+#include "gentoolcmd/rules.h"
 
 #include <algorithm>
 #include <array>

@@ -2,10 +2,10 @@
 // space, ejecting its medium; the system folder.
 #include <string>
 
+#include "gentoolcmd/drivetable.h"
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
-#include "system/drivetable.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

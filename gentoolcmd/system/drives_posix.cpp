@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "shared/rules.h"
-#include "system/drivetable.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/drivetable.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace detail {

@@ -1,6 +1,6 @@
-#include "shared/rules.h"
-#include "system/drivetable.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/drivetable.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 
 // After the module's headers, whose ExitWindows the system's macro would hide.
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "system/drivetable.h"
+#include "gentoolcmd/drivetable.h"
 
 #include <mutex>
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "system/drivetable.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/drivetable.h"
+#include "gentoolcmd/nativefs.h"
 #include "system/spawn.h"
 
 namespace gentoolcmd::detail {

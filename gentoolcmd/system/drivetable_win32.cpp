@@ -1,5 +1,5 @@
-#include "system/drivetable.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/drivetable.h"
+#include "gentoolcmd/nativefs.h"
 
 // After the module's headers, whose ExitWindows the system's macro would hide.
 #include <windows.h>

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 #include "platform/pump.h"
 #include "platform/services.h"
-#include "shared/rules.h"
-#include "system/nativefs.h"
 
 namespace gentoolcmd {
 

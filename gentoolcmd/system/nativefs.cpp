@@ -1,4 +1,4 @@
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
 
 namespace gentoolcmd::detail {
 

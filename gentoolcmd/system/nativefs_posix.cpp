@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
+#include "gentoolcmd/nativefs.h"
 #include "platform/codepage.h"
-#include "system/nativefs.h"
 
 namespace gentoolcmd::detail {
 

@@ -1,4 +1,4 @@
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
 
 // After the module's headers, whose ExitWindows the system's macro would hide.
 #include <windows.h>

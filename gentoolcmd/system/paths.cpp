@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/nativefs.h"
 #include "platform/system.h"
-#include "system/nativefs.h"
 
 namespace gentoolcmd {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

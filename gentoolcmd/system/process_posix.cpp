@@ -1,7 +1,7 @@
 #include <cerrno>
 
-#include "shared/rules.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 #include "system/spawn.h"
 
 namespace gentoolcmd::detail {

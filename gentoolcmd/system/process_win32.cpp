@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "shared/rules.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
+#include "gentoolcmd/rules.h"
 
 // After the module's headers, whose ExitWindows the system's macro would hide.
 #include <windows.h>

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "gentoolcmd/descriptor_posix.h"
+#include "gentoolcmd/nativefs.h"
 #include "platform/services.h"
-#include "shared/descriptor_posix.h"
-#include "system/nativefs.h"
 #include "system/shellfileop.h"
 #include "system/trashcan.h"
 

@@ -1,8 +1,8 @@
 // The shell's own file operation.
 #include <string>
 
+#include "gentoolcmd/nativefs.h"
 #include "platform/services.h"
-#include "system/nativefs.h"
 #include "system/shellfileop.h"
 
 // After the module's header, whose ExitWindows the system's macro would hide.

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "system/nativefs.h"
+#include "gentoolcmd/nativefs.h"
 #include "system/shellfileop.h"
 
 namespace gentoolcmd {

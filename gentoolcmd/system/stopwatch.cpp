@@ -4,9 +4,9 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/pump.h"
 #include "platform/services.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

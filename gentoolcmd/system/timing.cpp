@@ -2,8 +2,8 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "shared/datetime.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 

@@ -1,5 +1,5 @@
 // Bit strings, smaller and larger, key translation.
-#include "text/bits.h"
+#include "gentoolcmd/bits.h"
 
 #include <string>
 

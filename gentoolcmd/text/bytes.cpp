@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "shared/datetime.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

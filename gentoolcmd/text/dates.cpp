@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/system.h"
 #include "shared/datetime.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/imebuffer.h"
+#include "gentoolcmd/rules.h"
 #include "platform/codepage.h"
 #include "platform/services.h"
 #include "platform/ui.h"
-#include "shared/rules.h"
-#include "system/imebuffer.h"
 
 namespace gentoolcmd {
 namespace detail {

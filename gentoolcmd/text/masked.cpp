@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
+#include "gentoolcmd/rules.h"
 
 namespace gentoolcmd {
 namespace {

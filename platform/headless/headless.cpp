@@ -31,7 +31,7 @@ int64_t CeilNs(double seconds) {
 int64_t RoundNs(double seconds) { return static_cast<int64_t>(std::llround(seconds * kNs)); }
 constexpr long kSpinLimit = 1000000;
 
-std::string U8(std::u16string_view s) { return detail::Utf16ToUtf8(s); }
+std::string U8(std::u16string_view s) { return ToUtf8(s); }
 
 using detail::DaysFromCivil;
 
@@ -497,7 +497,7 @@ class Session::Impl : public Backend {
         boxes_.push_back(r);
         Advance(after);  // the box held the program that long
         auto follow = std::find_if(afterBox_.begin(), afterBox_.end(),
-                                   [&](const auto& rule) { return rule.first == title; });
+                                   [&](const auto& entry) { return entry.first == title; });
         if (follow != afterBox_.end()) {
             PostInput([this, a = follow->second] { Execute(a); });
             afterBox_.erase(follow);

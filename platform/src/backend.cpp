@@ -11,10 +11,6 @@
 
 namespace platform {
 
-namespace detail {
-void ResetPump();  // pump.cpp
-}
-
 namespace {
 
 std::atomic<Backend*> g_backend{nullptr};

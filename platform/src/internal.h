@@ -12,10 +12,10 @@
 
 namespace platform::detail {
 
-inline std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8(s); }
 // HH:MM:SS of a time of day in seconds (the fraction cut off).
 std::u16string ClockText(double secondsSinceMidnight);
-inline std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
+// Empties the event queue and forgets an earlier End() (pump.cpp).
+void ResetPump();
 
 // The real system's answers, behind the backend and the test overrides.
 CivilDate SystemToday();

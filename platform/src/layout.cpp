@@ -112,7 +112,7 @@ struct Parser {
     }
 
     void Field(LayoutEntry& e, const std::string& key, const std::vector<Piece>& v) const {
-        auto text = [&] { return detail::Utf8ToUtf16(Expect(v, 1, key)[0].Text); };
+        auto text = [&] { return FromUtf8(Expect(v, 1, key)[0].Text); };
         auto one = [&] { return Expect(v, 1, key)[0]; };
         if (key == "in") {
             e.Container = text();
@@ -214,7 +214,7 @@ struct Parser {
         } else if (key == "font") {
             if (v.size() < 2 || !v[0].Quoted) Fail("font is \"name\",size[,bold][,italic]");
             FontSpec f;
-            f.Name = detail::Utf8ToUtf16(v[0].Text);
+            f.Name = FromUtf8(v[0].Text);
             f.Size = Number(v[1]);
             if (!(f.Size > 0)) Fail("a font size must be positive");
             for (size_t k = 2; k < v.size(); ++k) {
@@ -247,10 +247,10 @@ struct Parser {
     void Name(LayoutEntry& e, std::string_view word) const {
         const size_t open = word.find('(');
         if (open == std::string_view::npos) {
-            e.Name = detail::Utf8ToUtf16(word);
+            e.Name = FromUtf8(word);
         } else {
             if (word.back() != ')') Fail("a name's index must be closed by ')'");
-            e.Name = detail::Utf8ToUtf16(word.substr(0, open));
+            e.Name = FromUtf8(word.substr(0, open));
             const Piece index{std::string(word.substr(open + 1, word.size() - open - 2)), false};
             const int32_t v = Integer(index);
             if (v < 0 || v > 32767) Fail("an index is 0..32767");
@@ -288,7 +288,7 @@ std::optional<std::filesystem::path>& FolderOverride() {
 
 std::u16string LayoutEntry::FullName() const {
     if (Index < 0) return Name;
-    return Name + u"(" + detail::Utf8ToUtf16(std::to_string(Index)) + u")";
+    return Name + u"(" + FromUtf8(std::to_string(Index)) + u")";
 }
 
 const LayoutEntry* Layout::FindEntry(std::u16string_view fullName) const {
@@ -359,7 +359,7 @@ void SetLayoutFolder(std::optional<std::filesystem::path> folder) {
 }
 
 Layout LoadLayout(std::u16string_view formName) {
-    const std::string file = detail::Utf16ToUtf8(formName) + ".layout";
+    const std::string file = ToUtf8(formName) + ".layout";
     if (FolderOverride()) {
         const std::filesystem::path path = *FolderOverride() / file;
         std::error_code ec;

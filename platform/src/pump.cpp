@@ -8,6 +8,7 @@
 #include "internal.h"
 #include "platform/backend.h"
 #include "platform/services.h"
+#include "platform/time_of_day.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ std::string DescribeForms() {
     for (Form* f : Forms()) {
         if (!f->Loaded()) continue;
         if (!out.empty()) out += ", ";
-        out += detail::Utf16ToUtf8(f->Name());
+        out += ToUtf8(f->Name());
         if (f == ModalForm()) out += " (modal)";
     }
     return out.empty() ? "no form loaded" : "open: " + out;
@@ -77,10 +78,8 @@ bool WaitForEventOrUntilMonotonic(double monotonicDeadline) {
 }
 
 bool WaitForEventOrUntilTimeOfDay(double secondsSinceMidnight) {
-    double delta = secondsSinceMidnight - SecondsSinceMidnight();
-    // Within 12 hours either way: midnight lies between clock and deadline.
-    if (delta <= -43200) delta += 86400;
-    if (delta > 43200) delta -= 86400;
+    // Within 12 hours either way: midnight may lie between clock and deadline.
+    const double delta = SecondsToTimeOfDay(secondsSinceMidnight, SecondsSinceMidnight());
     return WaitForEventOrUntilMonotonic(MonotonicSeconds() + delta);
 }
 

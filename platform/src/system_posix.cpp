@@ -23,7 +23,7 @@ std::u16string SystemProgramFolder() {
     std::string path(buf, static_cast<size_t>(n));
     auto cut = path.rfind('/');
     if (cut == 0 || cut == std::string::npos) return u"/";
-    return Utf8ToUtf16(path.substr(0, cut));
+    return FromUtf8(path.substr(0, cut));
 }
 
 namespace {
@@ -48,11 +48,11 @@ std::u16string SystemUserFolder(UserFolderKind kind) {
     const std::string base = kind == UserFolderKind::Settings
                                  ? BaseFolder("XDG_CONFIG_HOME", "/.config")
                                  : BaseFolder("XDG_DATA_HOME", "/.local/share");
-    return base.empty() ? std::u16string() : Utf8ToUtf16(base + "/yudetama-timer");
+    return base.empty() ? std::u16string() : FromUtf8(base + "/yudetama-timer");
 }
 
 bool SystemFolderWritable(std::u16string_view folder) {
-    const std::string path = Utf16ToUtf8(folder);
+    const std::string path = ToUtf8(folder);
     // An unnamed file tells what creating one would meet (permissions,
     // a read-only mount, /proc) and leaves nothing behind.
     int fd = open(path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -72,11 +72,11 @@ bool SystemFolderWritable(std::u16string_view folder) {
 
 bool SystemEntryExists(std::u16string_view path) {
     struct stat st {};
-    return lstat(Utf16ToUtf8(path).c_str(), &st) == 0;
+    return lstat(ToUtf8(path).c_str(), &st) == 0;
 }
 
 bool SystemMakeUserFolder(std::u16string_view folder) {
-    const std::string path = Utf16ToUtf8(folder);
+    const std::string path = ToUtf8(folder);
     for (size_t cut = path.find('/', 1);; cut = path.find('/', cut + 1)) {
         const std::string part = path.substr(0, cut);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;

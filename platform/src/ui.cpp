@@ -24,7 +24,7 @@ std::vector<Form*>& ModalStack() {
 }
 uint64_t g_nextId = 0;
 
-std::string U8(std::u16string_view s) { return detail::Utf16ToUtf8(s); }
+std::string U8(std::u16string_view s) { return ToUtf8(s); }
 
 [[noreturn]] void Invalid(const Control& c, const char* property) {
     throw UiError(UiErrorKind::InvalidPropertyValue,

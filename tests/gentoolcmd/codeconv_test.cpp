@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/codepage.h"
-#include "shared/rules.h"
 #include "text_test_support.h"
 
 namespace gentoolcmd {

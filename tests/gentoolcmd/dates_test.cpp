@@ -4,8 +4,8 @@
 #include <string>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/system.h"
-#include "shared/rules.h"
 #include "text_test_support.h"
 
 namespace gentoolcmd {

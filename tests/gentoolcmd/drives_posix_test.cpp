@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include "gentoolcmd/drivetable.h"
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
-#include "system/drivetable.h"
+#include "gentoolcmd/rules.h"
 #include "system_test_support.h"
 
 namespace gentoolcmd {

@@ -5,9 +5,9 @@
 
 #include <cctype>
 
+#include "gentoolcmd/drivetable.h"
 #include "gentoolcmd/gentoolcmd.h"
-#include "shared/rules.h"
-#include "system/drivetable.h"
+#include "gentoolcmd/rules.h"
 #include "system_test_support.h"
 
 namespace gentoolcmd {

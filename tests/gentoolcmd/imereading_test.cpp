@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/imebuffer.h"
 #include "platform/codepage.h"
 #include "platform/headless.h"
-#include "system/imebuffer.h"
 #include "system_test_support.h"
 #include "text_test_support.h"
 

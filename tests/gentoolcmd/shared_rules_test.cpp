@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "gentoolcmd/text_test_support.h"
 #include "platform/codepage.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/headless.h"
-#include "shared/rules.h"
 
 namespace gentoolcmd {
 namespace {

@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "gentoolcmd/drivetable.h"
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/nativefs.h"
 #include "platform/layout.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "system/drivetable.h"
-#include "system/nativefs.h"
 
 namespace gentoolcmd::system_test {
 

@@ -19,13 +19,11 @@ QString g_runFolder;
 QString RunFolder() { return g_runFolder; }
 }  // namespace qt_test
 
-int HeldInstanceChild();  // single-instance test's second process
-int SoundChild();         // sound test's second process
-int ExitRowChild();       // the Windows-functions row's program (power test)
-
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/yt-qt-tests-XXXXXX";
-    if (!mkdtemp(folder)) return 2;
+    const char* tmp = getenv("TMPDIR");
+    std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/yt-qt-tests-XXXXXX";
+    char* folder = mkdtemp(made.data());
+    if (!folder) return 2;
     qt_test::g_runFolder = QString::fromLocal8Bit(folder);
     // After the single-instance claims (static, made later) let go.
     atexit([] { QDir(qt_test::g_runFolder).removeRecursively(); });

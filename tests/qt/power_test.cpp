@@ -25,6 +25,7 @@
 #include "platform/system.h"
 #include "private_bus.h"
 #include "qt_internal.h"
+#include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST_F(SleptWatch, ASleepPastTheTargetEndsASleepTimersWatchWithoutPoweringOff) {
                                  Resume(),
                                  Answer(QMessageBox::Ok),
                                  {[&] { return Has(kLogindReleased); }, [] { platform::End(); }}});
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     EXPECT_EQ(boxes_, QStringList{QStringLiteral(
                           "Yudetama Timer: ＰＣがスリープしている間か時計が変更されたときに、"
                           "設定時刻が過ぎてしまいました。電源は落とさずに、監視を中断します。")});
@@ -216,7 +217,7 @@ TEST_F(SleptWatch, ASleepPastTheTargetRingsAWakeUpAtOnce) {
     timer::FrmMain frm;
     const auto steps =
         RunSteps({Suspend(), Resume(), Answer(QMessageBox::Ok), Answer(QMessageBox::No)});
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     ASSERT_EQ(boxes_.size(), 2) << boxes_.join('\n').toStdString();
     EXPECT_EQ(boxes_[0], QStringLiteral("お目覚めタイマー: ABCさん、時間ですよ！ 起きて～！"));
     EXPECT_TRUE(boxes_[1].startsWith(QStringLiteral("終了確認: ")));
@@ -279,7 +280,7 @@ TEST_F(FifoSound, ASleepWatchWithItsNoticePowersOffOnTime) {
                                       poweredOff = took.elapsed();
                                       platform::End();
                                   }}});
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     EXPECT_TRUE(frm.NoticeShownFlag) << "the notice opened";
     EXPECT_GE(poweredOff, 2000) << Log();
     EXPECT_LT(poweredOff, 5000) << Log();
@@ -292,7 +293,7 @@ TEST_F(FifoSound, TheTestButtonLeavesTheQuitWorking) {
     QElapsedTimer took;
     bool ended = false;
     platform::Run([&] {
-        frm.Start();
+        frm.Form_Initialize();
         frm.LblWave.SetTag(platform::qt::FromQ(fifo_));
         took.start();
         platform::UserInput::Click(frm.CmdTest);
@@ -390,7 +391,7 @@ int ExitRowChild() {
     {
         timer::FrmMain frm;
         rc = platform::Run([&] {
-            frm.Start();
+            frm.Form_Initialize();
             frm.TxtUser.SetText(u"ぎりぎりの設定");
             platform::UserInput::Click(frm.ChkWin);
             platform::UserInput::SelectItem(frm.CmbMenu, entry);

@@ -50,3 +50,9 @@ void StartProgram(QProcess& process, const QString& program);
 int InkPixels(const QImage& image, const QRect& rect, QRgb background);
 
 }  // namespace qt_test
+
+// The second processes some tests start: main() runs one of them instead of
+// the tests when the test's variable is set.
+int HeldInstanceChild();  // single-instance test's second process
+int SoundChild();         // sound test's second process
+int ExitRowChild();       // the Windows-functions row's program (power test)

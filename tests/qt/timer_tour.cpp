@@ -119,7 +119,7 @@ std::string RunTimerTour(platform::QtBackend& b, timer::FrmMain& frm,
         }
     });
     tick.start(20);
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     tick.stop();
     b.SetTrace({});
     if (failure.empty() && next < steps.size()) failure = "ended before: " + steps[next].What;

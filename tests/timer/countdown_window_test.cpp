@@ -196,7 +196,7 @@ TEST(CountDownWatchTest, ACancelInAWindowLeftOpenCancelsTheNextWatchAtOnce) {
     s.At(u"21:07:00", Action::Click(u"FrmTimeMsg.CmdCancel"));
     s.At(u"21:08:00", Action::Click(u"FrmMain.CmdStart"));
     platform::Run([&] {
-        frm.Start();
+        frm.Form_Initialize();
         s.Post(Action::Click(u"FrmMain.OptMode(1)"));
         s.Post(Action::ScrollTo(u"FrmMain.VscH(1)", 21));
         s.Post(Action::ScrollTo(u"FrmMain.VscM(1)", 5));

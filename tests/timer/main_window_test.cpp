@@ -95,7 +95,7 @@ struct Rig {
     std::u16string Settings() const { return platform::FromAnsi(folder.ReadBytes(kIni)); }
 
     void Run() {
-        platform::Run([this] { frm.Start(); });
+        platform::Run([this] { frm.Form_Initialize(); });
     }
     void Perform(const Action& a) { EXPECT_TRUE(s.Perform(a)); }
 
@@ -412,7 +412,7 @@ TEST(MainWindowQuit, WhatIsTypedAndChosenComesBackAtTheNextStart) {
             s.After(30, Action::Click(u"FrmMain.ChkStart"));
             s.After(40, Action::Click(u"FrmMain.CmdEnd"));
             FrmMain frm;
-            platform::Run([&frm] { frm.Start(); });
+            platform::Run([&frm] { frm.Form_Initialize(); });
             EXPECT_TRUE(s.Ended());
             EXPECT_TRUE(s.MessageBoxes().empty());
             first = folder.ReadBytes(kIni);
@@ -422,7 +422,7 @@ TEST(MainWindowQuit, WhatIsTypedAndChosenComesBackAtTheNextStart) {
         s.SetProgramFolder(folder.Path());
         s.After(10, Action::Click(u"FrmMain.CmdEnd"));
         FrmMain frm;
-        platform::Run([&frm] { frm.Start(); });
+        platform::Run([&frm] { frm.Form_Initialize(); });
         EXPECT_TRUE(s.MessageBoxes().empty());
         EXPECT_EQ(frm.TxtUser.Text(), c.name);
         EXPECT_EQ(frm.LblWave.Tag(), c.chosen);

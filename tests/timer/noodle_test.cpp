@@ -38,7 +38,7 @@ struct Rig {
     void Then(Action a) { afterStart.push_back(std::move(a)); }
     void Run() {
         platform::Run([&] {
-            frm.Start();
+            frm.Form_Initialize();
             for (const Action& a : afterStart) s.Post(a);
         });
     }

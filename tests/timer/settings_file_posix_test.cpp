@@ -258,7 +258,7 @@ TEST(ProgramFolderPosix, AFolderNameThatIsNoUtf8KeepsItsSettings) {
     s.SetProgramFolder(platform::FromUtf8(folder));
     s.After(10, Action::Click(u"FrmMain.CmdEnd"));
     FrmMain frm;
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     EXPECT_TRUE(s.MessageBoxes().empty());
     EXPECT_EQ(frm.TxtUser.Text(), u"ABC");
     std::ifstream in(file, std::ios::binary);
@@ -287,7 +287,7 @@ TEST(ProgramFolderPosix, AFolderThatTakesNoNewFileStillKeepsWhatWasTyped) {
         if (!typed.empty()) s.After(10, Action::TypeText(u"FrmMain.TxtUser", typed));
         s.After(20, Action::Click(u"FrmMain.CmdEnd"));
         FrmMain frm;
-        platform::Run([&frm] { frm.Start(); });
+        platform::Run([&frm] { frm.Form_Initialize(); });
         return s.MessageBoxes().empty() ? frm.TxtUser.Text() : u"(a message)";
     };
     const auto twice = [&run] {

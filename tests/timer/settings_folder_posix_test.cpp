@@ -106,7 +106,7 @@ class ReadOnlyProgramFolder : public ::testing::Test {
         s.SetUserFolder(UserFolderKind::Settings, user_);
         FrmMain frm;
         s.After(1, platform::headless::Action::Click(u"FrmMain.CmdEnd"));
-        platform::Run([&] { frm.Start(); });
+        platform::Run([&] { frm.Form_Initialize(); });
         boxes_ = s.MessageBoxes().size();
         return frm.SettingsFilePath();
     }

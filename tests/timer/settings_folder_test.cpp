@@ -34,7 +34,7 @@ std::u16string RunAndQuit(const std::u16string& programFolder, const std::u16str
     FrmMain frm;
     if (!typed.empty()) s.After(1, Action::TypeText(u"FrmMain.TxtUser", typed));
     s.After(2, Action::Click(u"FrmMain.CmdEnd"));
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     EXPECT_TRUE(s.MessageBoxes().empty()) << "no box about the settings file";
     return frm.SettingsFilePath();
 }
@@ -53,7 +53,7 @@ TEST(SettingsFolder, AnUnwritableProgramFolderKeepsTheSettingsInTheUsersFolder) 
     s.SetProgramFolder(program);
     s.SetUserFolder(UserFolderKind::Settings, user);
     FrmMain frm;
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     EXPECT_EQ(frm.TxtUser.Text(), u"ゆで卵");
 }
 

@@ -51,7 +51,7 @@ TEST(VersionWindowTest, OpensModallyFromTheMenuAndShowsTheMainWindowsTag) {
     s.After(6, Action::Click(u"FrmMain.MnuVersion"));
     s.After(7, look(second));
     s.After(8, Action::Click(u"FrmAbout.CmdEnd"));
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
 
     EXPECT_TRUE(first.loaded);
     EXPECT_TRUE(first.modal);

@@ -12,6 +12,9 @@
 #include "timer/main_window/frm_main.h"
 #include "win32_tour.h"
 
+// The entry -municode calls; no header declares it.
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: win32_screenshots OUTPUT_FOLDER\n");

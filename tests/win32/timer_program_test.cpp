@@ -202,7 +202,7 @@ struct WindowSearch {
 };
 
 HWND MainWindowOf(DWORD pid) {
-    WindowSearch s{pid};
+    WindowSearch search{pid};
     EnumWindows(
         [](HWND h, LPARAM lp) -> BOOL {
             auto* s = reinterpret_cast<WindowSearch*>(lp);
@@ -215,8 +215,8 @@ HWND MainWindowOf(DWORD pid) {
             }
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 TEST(TimerProgram, AloneInAnEmptyFolderStartsAndASecondCopyEndsAtOnce) {

@@ -156,7 +156,7 @@ std::string RunTimerTour(platform::Win32Backend& b, timer::FrmMain& frm,
     tour.waitedSince = GetTickCount();
     g_tour = &tour;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
-    platform::Run([&] { frm.Start(); });
+    platform::Run([&] { frm.Form_Initialize(); });
     tour.ended = true;
     KillTimer(nullptr, timer);
     g_tour = nullptr;

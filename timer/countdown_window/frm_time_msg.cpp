@@ -4,47 +4,22 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
-#include "shared/rules.h"
-#include "timer/main_window/frm_main.h"
+#include "platform/time_of_day.h"
 
 namespace timer {
 
 namespace {
 
-constexpr double kDay = 86400;
-constexpr double kHalfDay = kDay / 2;
 constexpr int32_t kFlat = 0;
 constexpr int32_t kTopmost = -1;
-constexpr int32_t kShutDown = 1;
-// The wait ends this long (about a millisecond) after the shown value flips,
-// so that the next pass is sure to see the new value. A binary fraction, so
-// that sums of clock readings stay exact.
-constexpr double kPastFlip = 1.0 / 1024;
-
-// Seconds from `now` to the end time on the 24-hour clock, within half a day
-// either way: negative once the end has passed (a pass held up by a handler
-// past the end), while an end in the small hours seen from the evening
-// still lies ahead.
-double SecondsToEnd(int32_t endSeconds, double now) {
-    double left = endSeconds - now;
-    if (left > kHalfDay) left -= kDay;
-    if (left <= -kHalfDay) left += kDay;
-    return left;
-}
-
-// The first time the end comes after a reading (LocalClockSeconds).
-double NextEnd(int32_t endSeconds, double reading) {
-    double end = std::floor(reading / kDay) * kDay + endSeconds;
-    if (end <= reading) end += kDay;
-    return end;
-}
 
 }  // namespace
 
-FrmTimeMsg::FrmTimeMsg(FrmMain& Main) : Form(u"FrmTimeMsg"), main_(Main) {
+FrmTimeMsg::FrmTimeMsg(ShutDownCancelTarget& Main) : Form(u"FrmTimeMsg"), main_(Main) {
     OnLoad([this] { Form_Load(); });
     CmdCancel.OnClick([this] { CmdCancel_Click(); });
     CmdSystemEnd.OnClick([this] { CmdSystemEnd_Click(); });
@@ -63,12 +38,12 @@ void FrmTimeMsg::ShutDownCount(const std::u16string& EndTime) {
         // The computer slept, or the clock was set, past the end: powering
         // off now would come as a surprise.
         const platform::ClockWatch::Step step = clock.Read();
-        if (step.Gap && step.To > NextEnd(endSeconds, step.From)) {
+        if (step.Gap && step.To > platform::NextTimeOfDayAfter(endSeconds, step.From)) {
             CountDownMissedFlag = true;
             Unload();
             return;
         }
-        const double left = SecondsToEnd(endSeconds, step.TimeOfDay);
+        const double left = platform::SecondsToTimeOfDay(endSeconds, step.TimeOfDay);
         // A pass after the end (a confirmation left open through the last
         // seconds) ends the count as zero would.
         const int32_t shown = std::max(0, gentoolcmd::detail::RoundToInt32(left));
@@ -76,7 +51,7 @@ void FrmTimeMsg::ShutDownCount(const std::u16string& EndTime) {
         if (shown == 0) return;
 
         // The shown value drops by one when `left` falls below shown - 0.5.
-        const double untilFlip = left - (shown - 0.5) + kPastFlip;
+        const double untilFlip = left - (shown - 0.5) + platform::kPastFlip;
         platform::WaitForEventOrUntilMonotonic(platform::MonotonicSeconds() + untilFlip);
     }
 }
@@ -96,7 +71,7 @@ void FrmTimeMsg::CmdSystemEnd_Click() {
     const int32_t answer = platform::MsgBox(
         u"ほんとに終了しますか？",
         platform::vb::YesNo | platform::vb::Question | platform::vb::DefaultButton2, u"終了確認");
-    if (answer == platform::vb::Yes) gentoolcmd::ExitWindows(kShutDown);
+    if (answer == platform::vb::Yes) gentoolcmd::ExitWindows(platform::ewx::Shutdown);
 }
 
 }  // namespace timer

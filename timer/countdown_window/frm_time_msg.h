@@ -7,15 +7,14 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "timer/countdown_window/shut_down_cancel.h"
 
 namespace timer {
-
-class FrmMain;
 
 class FrmTimeMsg : public platform::Form {
   public:
     // Main: the window told of a cancel through SetShutDownCancelFlag.
-    explicit FrmTimeMsg(FrmMain& Main);
+    explicit FrmTimeMsg(ShutDownCancelTarget& Main);
 
     // Shows the window and counts down to EndTime (HH:MM:SS); returns when
     // the count reaches zero or "やめる" was pressed. At zero the window stays
@@ -39,7 +38,7 @@ class FrmTimeMsg : public platform::Form {
     platform::CommandButton& CmdCancel = Get<platform::CommandButton>(u"CmdCancel");
 
   private:
-    FrmMain& main_;
+    ShutDownCancelTarget& main_;
 };
 
 }  // namespace timer

@@ -2,17 +2,20 @@
 // sound options and the Windows functions.
 #include "timer/main_window/frm_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
+#include "platform/codepage.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "platform/system.h"
-#include "shared/rules.h"
+#include "platform/time_of_day.h"
 #include "timer/countdown_window/frm_time_msg.h"
 #include "timer/settings_file/settings_file.h"
 #include "timer/version_window/frm_about.h"
@@ -20,16 +23,15 @@
 namespace timer {
 namespace {
 
+using platform::kSecondsPerDay;
 using platform::sys_color::ButtonFace;
 using platform::sys_color::WindowBackground;
 using settings_file::Key;
 
 constexpr std::u16string_view kAppTitle = u"Yudetama Timer";
-constexpr std::u16string_view kVersion = u"1.20";
-constexpr double kCompactHeight = 6255;
-constexpr int32_t kSecondsPerDay = 86400;
+// The build's project version.
+constexpr std::u16string_view kVersion = u"" YT_VERSION;
 constexpr int16_t kWaveLabelBytes = 24;
-constexpr int32_t kShutDown = 1;
 
 std::u16string NumberText(int32_t n) { return gentoolcmd::detail::FromAscii(std::to_string(n)); }
 
@@ -63,12 +65,6 @@ void WaitForNextSecond(double reading) {
 
 bool EndsWith(std::u16string_view text, std::u16string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-std::u16string AsciiUpper(std::u16string text) {
-    for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    return text;
 }
 
 std::u16string DefaultWavePath() {
@@ -128,8 +124,6 @@ FrmAbout& FrmMain::About() {
 // ---------------------------------------------------------------------------
 // Start-up and quitting
 // ---------------------------------------------------------------------------
-
-void FrmMain::Start() { Form_Initialize(); }
 
 void FrmMain::Form_Initialize() {
     StartUp();
@@ -384,9 +378,7 @@ namespace {
 // The first start of the target minute after a reading (LocalClockSeconds).
 double NextMinuteStart(const std::u16string& targetTime, double reading) {
     const double minute = gentoolcmd::TimeToTimer(targetTime.substr(0, 5) + u":00");
-    double start = std::floor(reading / kSecondsPerDay) * kSecondsPerDay + minute;
-    if (start <= reading) start += kSecondsPerDay;
-    return start;
+    return platform::NextTimeOfDayAfter(minute, reading);
 }
 
 // Seconds from a time of day to the next time `at` comes, in (0, 1 day].
@@ -451,7 +443,7 @@ FrmMain::WatchEnd FrmMain::Watch() {
                     if (wakeUp) {
                         WakeUp();
                     } else {
-                        gentoolcmd::ExitWindows(kShutDown);
+                        gentoolcmd::ExitWindows(platform::ewx::Shutdown);
                     }
                 }
             }
@@ -511,11 +503,9 @@ FrmMain::Notice FrmMain::NoticeStep() {
     // for the target itself, taking a cancel meanwhile.
     const double end = gentoolcmd::TimeToTimer(TargetTime);
     for (;;) {
-        const double now = platform::SecondsSinceMidnight();
-        double left = end - now;
-        if (left < -kSecondsPerDay / 2) left += kSecondsPerDay;
-        if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;
-        if (left <= 0 || left >= 1 || ClockText(now).substr(0, 5) == TargetTime.substr(0, 5))
+        const double clock = platform::SecondsSinceMidnight();
+        const double left = platform::SecondsToTimeOfDay(end, clock);
+        if (left <= 0 || left >= 1 || ClockText(clock).substr(0, 5) == TargetTime.substr(0, 5))
             return Notice::GoOn;
         if (platform::WaitForEventOrUntilTimeOfDay(end)) {
             platform::DoEvents();
@@ -538,7 +528,7 @@ void FrmMain::WakeUp() {
         u"[いいえ] - Yudetama Timer を終了します。",
         platform::vb::YesNo | platform::vb::Question | platform::vb::DefaultButton2, u"終了確認");
     if (answer == platform::vb::Yes) {
-        gentoolcmd::ExitWindows(kShutDown);
+        gentoolcmd::ExitWindows(platform::ewx::Shutdown);
     } else {
         platform::End();
     }
@@ -623,7 +613,9 @@ void FrmMain::CmdWave_Click() {
     const std::u16string chosen =
         gentoolcmd::ShowOpenFile(*this, filter, platform::ProgramFolder());
     if (chosen.empty()) return;
-    if (AsciiUpper(gentoolcmd::GetFileExt(chosen)) != u"WAV") return;
+    std::u16string ext = gentoolcmd::GetFileExt(chosen);
+    std::ranges::transform(ext, ext.begin(), platform::AsciiUpper);
+    if (ext != u"WAV") return;
     SetWavePath(chosen);
 }
 

@@ -6,9 +6,9 @@
 // Entry: construct the window, then run its start-up inside the event loop:
 //
 //     timer::FrmMain frm;
-//     return platform::Run([&] { frm.Start(); });
+//     return platform::Run([&] { frm.Form_Initialize(); });
 //
-// Start() is the start-up sequence (Form_Initialize). It may end the program
+// Form_Initialize() is the start-up sequence. It may end the program
 // (another instance runs), show the window, or start a watch at once, in which
 // case it returns only when that watch has ended. The program ends through
 // EndProgram (the quit button and menu item), through closing the window's
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "timer/countdown_window/shut_down_cancel.h"
 
 namespace timer {
 
@@ -29,18 +30,16 @@ namespace settings_file {
 enum class Key : int;
 }
 
-class FrmMain : public platform::Form {
+class FrmMain : public platform::Form, public ShutDownCancelTarget {
   public:
     FrmMain();
     ~FrmMain() override;
 
-    // Start-up: call once, inside platform::Run. Start() and
-    // Form_Initialize() are the same sequence.
-    void Start();
+    // Start-up: call once, inside platform::Run.
     void Form_Initialize();
 
     // Called by the countdown window's cancel button.
-    void SetShutDownCancelFlag(bool CancelFlag);
+    void SetShutDownCancelFlag(bool CancelFlag) override;
 
     // The countdown window and the version window, created on first use.
     FrmTimeMsg& TimeMsg();
@@ -114,6 +113,10 @@ class FrmMain : public platform::Form {
     platform::Menu& MnuVersion = Get<platform::Menu>(u"MnuVersion");
 
   private:
+    // The window's height without and with the noodle timer below.
+    static constexpr double kCompactHeight = 6255;
+    static constexpr double kFullHeight = 8550;
+
     // The start-up sequence; Form_Initialize shows the window after it.
     void StartUp();
     // False when the file could not be written (the user was told).

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "gentoolcmd/gentoolcmd.h"
+#include "gentoolcmd/rules.h"
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/services.h"
-#include "shared/rules.h"
+#include "platform/time_of_day.h"
 #include "timer/main_window/frm_main.h"
 
 namespace timer {
@@ -16,15 +17,9 @@ namespace {
 
 using gentoolcmd::detail::RoundToInt32;
 
-constexpr double kCompactHeight = 6255;
-constexpr double kFullHeight = 8550;
 constexpr int32_t kFlat = 0;
 constexpr const char16_t* kStopCaption = u"やめる";
 constexpr const char16_t* kGoCaption = u"ＧＯ！";
-// The wait ends this long (about a millisecond) after the shown values flip,
-// so that the next pass is sure to see them changed. A binary fraction, so
-// that sums of clock readings stay exact.
-constexpr double kPastFlip = 1.0 / 1024;
 
 // The run's length in seconds, from the first selected option.
 int32_t RunSeconds(const FrmMain& frm) {
@@ -114,7 +109,7 @@ void FrmMain::CmdGo_Click() {
             // Next change: the shown seconds flip half a second after a whole
             // second; the run ends at its full length.
             const double next = std::min(RoundToInt32(now) + 0.5, static_cast<double>(duration));
-            platform::WaitForEventOrFor(std::max(0.0, next - now) + kPastFlip);
+            platform::WaitForEventOrFor(std::max(0.0, next - now) + platform::kPastFlip);
         }
     }
 

@@ -31,7 +31,7 @@ std::u16string FailureText(const std::exception_ptr& failure) {
 
 int RunTimer(FrmMain& frm) {
     return platform::RunReportingFailure(
-        [&frm] { frm.Start(); },
+        [&frm] { frm.Form_Initialize(); },
         [](const std::exception_ptr& failure) {
             platform::MsgBox(FailureText(failure), platform::vb::Critical, u"Yudetama Timer");
         });

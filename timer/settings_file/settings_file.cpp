@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "gentoolcmd/rules.h"
 #include "platform/codepage.h"
 #include "platform/ui.h"
-#include "shared/rules.h"
 #include "timer/settings_file/settings_file_io.h"
 
 namespace timer::settings_file {
@@ -31,12 +31,10 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr size_t kKeyLength = 9;
 constexpr size_t kValueStart = 10;
 
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
-
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+        if (platform::AsciiUpper(a[i]) != platform::AsciiUpper(b[i])) return false;
     return true;
 }
 

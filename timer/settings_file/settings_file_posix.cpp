@@ -11,8 +11,8 @@
 #include <ctime>
 #include <string>
 
+#include "gentoolcmd/descriptor_posix.h"
 #include "platform/codepage.h"
-#include "shared/descriptor_posix.h"
 #include "timer/settings_file/settings_file_io.h"
 
 namespace timer::settings_file::detail {

@@ -64,7 +64,6 @@ class Currency {
         return c;
     }
     constexpr int64_t Raw() const { return raw_; }
-    double ToDouble() const { return static_cast<double>(raw_) / 10000.0; }
     friend constexpr bool operator==(Currency a, Currency b) { return a.raw_ == b.raw_; }
 
   private:

@@ -27,4 +27,9 @@ std::u16string FromAnsi(std::string_view bytes);
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
 
+// Only a-z become A-Z: names compared so do not depend on the locale.
+constexpr char16_t AsciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
 }  // namespace platform

@@ -170,7 +170,6 @@ class Control {
     double Height() const { return height_; }
     void SetLeft(double v) { Move(v, top_, width_, height_); }
     void SetTop(double v) { Move(left_, v, width_, height_); }
-    void SetWidth(double v) { Move(left_, top_, v, height_); }
     void SetHeight(double v) { Move(left_, top_, width_, v); }
     virtual void Move(double left, double top, double width, double height);
 

@@ -660,8 +660,8 @@ void QtBackend::Impl::ApplyPlace(Control& c) {
         // top and left edges: its title bar stays on the screen, where it can
         // still be moved.
         int x = Px(form.Left()), y = Py(form.Top());
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect room = screen->availableGeometry();
+        if (QScreen* primary = QGuiApplication::primaryScreen()) {
+            const QRect room = primary->availableGeometry();
             x = std::max(x, room.left());
             y = std::max(y, room.top());
         }
@@ -961,10 +961,10 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
         FitCaption(c);
 }
 
-QWidget* QtBackend::Impl::DialogParent(const Form* owner) {
+QWidget* QtBackend::Impl::DialogParent(const Form* ownerForm) {
     auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
-    if (owner)
-        if (QWidget* w = Window(*owner); usable(w)) return w;
+    if (ownerForm)
+        if (QWidget* w = Window(*ownerForm); usable(w)) return w;
     QWidget* active = QApplication::activeWindow();
     for (auto& [control, b] : bindings)
         if (b.widget == active && usable(active)) return active;
@@ -1138,8 +1138,6 @@ ScreenInfo QtBackend::Screen() {
     d.screen = s;
     return s;
 }
-
-void QtBackend::WaitingForever(const std::string& what) { Backend::WaitingForever(what); }
 
 bool QtBackend::WindowStatesReported() { return qt::ReportsWindowStates(qApp->platformName()); }
 

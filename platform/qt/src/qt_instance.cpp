@@ -32,6 +32,7 @@ namespace qt {
 namespace {
 std::string g_claimSuffix;
 }
+void SetInstanceClaimSuffix(std::string suffix);  // qt_services.h
 void SetInstanceClaimSuffix(std::string suffix) { g_claimSuffix = std::move(suffix); }
 }  // namespace qt
 

@@ -1168,10 +1168,10 @@ HWND Win32Backend::Impl::DialogOwner(const Form* wanted) {
     return nullptr;
 }
 
-std::vector<HWND> Win32Backend::Impl::DisableOthers(HWND owner) {
+std::vector<HWND> Win32Backend::Impl::DisableOthers(HWND keep) {
     std::vector<HWND> out;
     for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form && b.hwnd != owner && IsWindowEnabled(b.hwnd)) {
+        if (control->Kind() == ControlKind::Form && b.hwnd != keep && IsWindowEnabled(b.hwnd)) {
             EnableWindow(b.hwnd, FALSE);
             out.push_back(b.hwnd);
         }

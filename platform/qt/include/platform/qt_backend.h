@@ -6,7 +6,7 @@
 //     platform::QtBackend backend;
 //     platform::InstallBackend(&backend);
 //     timer::FrmMain frm;
-//     return platform::Run([&] { frm.Start(); });
+//     return platform::Run([&] { frm.Form_Initialize(); });
 //
 // A QApplication must exist for as long as the backend.
 #pragma once
@@ -50,7 +50,6 @@ class QtBackend final : public Backend {
     ScreenInfo Screen() override;
     std::u16string OwnAlarmSoundFile() override;
     bool WindowStatesReported() override;
-    void WaitingForever(const std::string& what) override;
     void KeepAwake(bool on) override;
 
     // The native window of a form, or the widget of a control; null if none.

@@ -5,7 +5,7 @@
 //     platform::Win32Backend backend;
 //     platform::InstallBackend(&backend);
 //     timer::FrmMain frm;
-//     return platform::Run([&] { frm.Start(); });
+//     return platform::Run([&] { frm.Form_Initialize(); });
 //
 // Native controls never change their own state on a click: they post the
 // user's action, the layer decides, the window shows the result.

@@ -7,7 +7,7 @@
 //     s.At(u"22:30:00", Action::Restore(u"FrmMain"));
 //     s.OnMessageBox(u"終了確認", platform::vb::No);
 //     FrmMain frm;
-//     platform::Run([&] { frm.Start(); });
+//     platform::Run([&] { frm.Form_Initialize(); });
 //     EXPECT_EQ(s.MessageBoxes().size(), 1u);
 //
 // Time moves only in waits: a wait with no pending input jumps the clock to
