@@ -66,11 +66,11 @@ HWND FindTop(const std::function<bool(HWND)>& match) {
     } s{&match, nullptr};
     EnumWindows(
         [](HWND h, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<S*>(lp);
+            auto* search = reinterpret_cast<S*>(lp);
             DWORD pid = 0;
             GetWindowThreadProcessId(h, &pid);
-            if (pid != g_pid || !IsWindowVisible(h) || !(*s->match)(h)) return TRUE;
-            s->found = h;
+            if (pid != g_pid || !IsWindowVisible(h) || !(*search->match)(h)) return TRUE;
+            search->found = h;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&s));
@@ -85,9 +85,9 @@ HWND FindChild(HWND parent, const std::function<bool(HWND)>& match) {
     EnumChildWindows(
         parent,
         [](HWND h, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<S*>(lp);
-            if (!(*s->match)(h)) return TRUE;
-            s->found = h;
+            auto* search = reinterpret_cast<S*>(lp);
+            if (!(*search->match)(h)) return TRUE;
+            search->found = h;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&s));
@@ -270,6 +270,8 @@ bool Drive(const std::string& way) {
 }
 
 }  // namespace
+
+int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {
