@@ -29,6 +29,19 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+bool PumpUntilSteady(const std::function<bool()>& state, int steadyMs, int timeoutMs) {
+    QElapsedTimer held;
+    return PumpUntil(
+        [&] {
+            if (!state())
+                held.invalidate();
+            else if (!held.isValid())
+                held.start();
+            return held.isValid() && held.elapsed() >= steadyMs;
+        },
+        timeoutMs);
+}
+
 void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs) {
     auto* poll = new QTimer;
     auto left = std::make_shared<int>(timeoutMs / 10);

@@ -124,6 +124,9 @@ TEST_F(WindowsTest, ASecondCopyMakesTheRunningWindowAskForAttention) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // metacity may still hand the focus to the timer and back for a moment.
+    ASSERT_TRUE(qt_test::PumpUntilSteady(
+        [&] { return other.isActiveWindow() && !Native(frm)->isActiveWindow(); }));
     ASSERT_TRUE(AcquireSingleInstance(u"YtAttention"));
     // What the second copy does: it finds the claim held, by connecting.
     const std::string name =
