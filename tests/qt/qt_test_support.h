@@ -36,8 +36,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // As PumpUntil, until `state` has held for `steadyMs` on end: a window
 // manager's focus changes can reach a window for a while after the one
 // asked for has come.
-bool PumpUntilSteady(const std::function<bool()>& state, int steadyMs = 300,
-                     int timeoutMs = 5000);
+bool PumpUntilSteady(const std::function<bool()>& state, int steadyMs = 300, int timeoutMs = 5000);
 
 // Once the next modal dialog is up (within the time-out), calls `answer`
 // with it; the dialog must then be closed by `answer`.
