@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "gentoolcmd/descriptor_posix.h"
+#include "gentoolcmd/descriptor_linux.h"
 #include "system/trashcan.h"
 
 namespace gentoolcmd::detail {

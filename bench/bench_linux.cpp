@@ -19,7 +19,7 @@
 
 #include "platform/qt_backend.h"
 #include "platform/system.h"
-#include "timer/app/program.h"
+#include "timer/app/program_linux.h"
 
 namespace {
 

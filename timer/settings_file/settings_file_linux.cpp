@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "gentoolcmd/descriptor_posix.h"
+#include "gentoolcmd/descriptor_linux.h"
 #include "platform/codepage.h"
 #include "timer/settings_file/settings_file_io.h"
 

@@ -1,4 +1,4 @@
-#include "timer/app/program.h"
+#include "timer/app/program_linux.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "gentoolcmd/descriptor_posix.h"
+#include "gentoolcmd/descriptor_linux.h"
 #include "gentoolcmd/nativefs.h"
 #include "platform/services.h"
 #include "system/shellfileop.h"

@@ -1,0 +1,8 @@
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(BENCH_XCB QUIET IMPORTED_TARGET xcb)
+endif()
+if(BENCH_XCB_FOUND)
+  add_executable(yudetama-floor-x11 floor_x11_linux.cpp)
+  target_link_libraries(yudetama-floor-x11 PRIVATE PkgConfig::BENCH_XCB)
+endif()

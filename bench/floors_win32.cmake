@@ -1,0 +1,1 @@
+target_link_libraries(yudetama-floor PRIVATE user32 gdi32)
