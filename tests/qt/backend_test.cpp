@@ -19,6 +19,7 @@
 #include "platform/layout.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "probe_form.h"
 #include "qt_internal.h"
 #include "qt_test_support.h"
 
@@ -28,42 +29,19 @@ using namespace platform;
 using qt_test::OnNextModal;
 using qt_test::QtTest;
 
-constexpr const char* kProbeLayout = R"layout(
-form     FrmProbe caption="プローブ" place=1500,1500,4110,3000 border=1 minbutton=0 maxbutton=0
-menu     MnuFile caption="ﾌｧｲﾙ(&F)"
-menu     MnuEnd in=MnuFile caption="終了(&X)"
-label    LblTime caption="23" place=120,120,375,300 border=1 align=center backcolor=&H80000005 tooltip="時刻"
-button   CmdGo caption="ＧＯ！" place=600,120,1215,495
-checkbox ChkWave caption="サウンドを鳴らす" place=120,720,1695,255 value=1
-frame    Frame(0) caption="モード" place=1900,600,2100,1000
-option   OptMode(0) in=Frame(0) caption="お目覚め" place=120,240,1500,255 value=1
-option   OptMode(1) in=Frame(0) caption="おやすみ" place=120,540,1500,255
-textbox  TxtUser text="名前" place=120,1080,1695,300
-vscroll  VscM place=1800,1080,255,300 min=0 max=59 value=58
-combo    CmbMenu place=120,1500,1455,300 item="Windows終了" item="高速再起動" item="再起動" listindex=0
+// The probe's own lines here: a disabled label, and a picture box without a
+// border, whose pixels are the image's.
+class Probe : public probe::ProbeForm {
+  public:
+    Probe()
+        : ProbeForm(R"layout(
 label    LblOff caption="無効" place=120,1920,1000,255 enabled=0
 picture  PicMsg place=1900,1800,2100,450 border=0 backcolor=&HFFFFFF forecolor=&H8000000D font="ＭＳ Ｐゴシック",14.25,bold
-)layout";
-
-class Probe : public Form {
-  public:
-    Probe() : Form(ParseLayout(kProbeLayout, "probe")) {
-        CmdGo.OnClick([this] { ++clicks; });
-        ChkWave.OnClick([this] { ++waveClicks; });
+)layout") {
         VscM.OnChange([this] { ++scrolls; });
-        OnResize([this] { states.push_back(WindowState()); });
         OnQueryUnload([this](bool&, UnloadMode mode) { unloadModes.push_back(mode); });
     }
-    CommandButton& CmdGo = Get<CommandButton>(u"CmdGo");
-    CheckBox& ChkWave = Get<CheckBox>(u"ChkWave");
-    Label& LblTime = Get<Label>(u"LblTime");
-    ControlArray<OptionButton> OptMode = Array<OptionButton>(u"OptMode");
-    TextBox& TxtUser = Get<TextBox>(u"TxtUser");
-    VScrollBar& VscM = Get<VScrollBar>(u"VscM");
-    ComboBox& CmbMenu = Get<ComboBox>(u"CmbMenu");
-    PictureBox& PicMsg = Get<PictureBox>(u"PicMsg");
-    int clicks = 0, waveClicks = 0, scrolls = 0;
-    std::vector<WinState> states;
+    int scrolls = 0;
     std::vector<UnloadMode> unloadModes;
 };
 
