@@ -11,17 +11,14 @@
 
 #include "platform/pump.h"
 #include "timer/main_window/frm_main.h"
+#include "timer_tour_steps.h"
 
 namespace qt_test {
 namespace {
 
 using platform::Form;
 
-struct Step {
-    std::string What;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-};
+using tour::Step;
 
 QWidget* Shown(platform::QtBackend& b, const char16_t* formName) {
     Form* f = platform::FindForm(formName);
@@ -29,7 +26,7 @@ QWidget* Shown(platform::QtBackend& b, const char16_t* formName) {
     return w && w->isVisible() ? w : nullptr;
 }
 
-void Click(platform::QtBackend& b, platform::Control& c) {
+void Click(platform::QtBackend& b, const platform::Control& c) {
     QWidget* w = b.NativeWidget(c);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
@@ -46,54 +43,34 @@ std::string RunTimerTour(platform::QtBackend& b, timer::FrmMain& frm,
     b.SetTrace([&](std::string_view event, std::u16string_view subject, std::u16string_view) {
         if (event == "text" && subject == u"FrmTimeMsg.PicTime") countdownDrawn = true;
     });
-    auto stop = [&](const char* name, const char16_t* form) {
+    auto mainWindow = [&] { return b.NativeWidget(frm); };
+    auto box = [](const std::u16string& text) -> QMessageBox* {
+        auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return m && m->isVisible() && m->text() == QString::fromStdU16String(text) ? m : nullptr;
+    };
+    tour::Hands hands;
+    hands.Shown = [&](const char16_t* form) { return Shown(b, form) != nullptr; };
+    hands.MainMinimised = [&] { return mainWindow()->isMinimized(); };
+    hands.ShowsChosen = [&](const platform::Control& c) {
+        auto* button = qobject_cast<QAbstractButton*>(b.NativeWidget(c));
+        return button && button->isChecked();
+    };
+    hands.Click = [&](const platform::Control& c) { Click(b, c); };
+    hands.CountDrawn = [&] { return countdownDrawn; };
+    hands.BoxShown = [&](const std::u16string& text) { return box(text) != nullptr; };
+    hands.ConfirmBox = [&](const std::u16string& text) {
+        QTest::keyClick(box(text), Qt::Key_Return);
+    };
+    hands.NoDialog = [] { return !QApplication::activeModalWidget(); };
+    hands.OpenVersionWindow = [&] {
+        for (QAction* a : mainWindow()->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)")) a->trigger();
+    };
+    hands.Stop = [&](const char* name, const char16_t* form) {
         Form* f = platform::FindForm(form);
         atStop(TourStop{name, f, f ? b.NativeWidget(*f) : nullptr});
     };
-    auto box = [](const QString& text) -> QMessageBox* {
-        auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return m && m->isVisible() && m->text() == text ? m : nullptr;
-    };
-    auto mainWindow = [&] { return b.NativeWidget(frm); };
-    const std::vector<Step> steps = {
-        {"the main window opens",
-         [&] { return Shown(b, u"FrmMain") && !mainWindow()->isMinimized(); },
-         [&] {
-             stop("main", u"FrmMain");
-             Click(b, frm.OptMode(2));
-         }},
-        {"the countdown mode is selected", [&] { return frm.OptMode(2).Value(); },
-         [&] { Click(b, frm.CmdStart); }},
-        {"the start button minimises the window", [&] { return mainWindow()->isMinimized(); },
-         [&] { stop("watching", u"FrmMain"); }},
-        {"the countdown window counts", [&] { return Shown(b, u"FrmTimeMsg") && countdownDrawn; },
-         [&] {
-             stop("countdown", u"FrmTimeMsg");
-             Click(b,
-                   platform::FindForm(u"FrmTimeMsg")->Get<platform::CommandButton>(u"CmdCancel"));
-         }},
-        {"the cancel message", [&] { return box("カウントダウンは中止されました。") != nullptr; },
-         [&] { QTest::keyClick(box("カウントダウンは中止されました。"), Qt::Key_Return); }},
-        {"the main window is back",
-         [&] {
-             return Shown(b, u"FrmMain") && !mainWindow()->isMinimized() &&
-                    !QApplication::activeModalWidget();
-         },
-         [&] {
-             stop("suspended", u"FrmMain");
-             for (QAction* a : mainWindow()->findChildren<QAction*>())
-                 if (a->text() == QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)")) a->trigger();
-         }},
-        {"the version window opens", [&] { return Shown(b, u"FrmAbout") != nullptr; },
-         [&] {
-             stop("about", u"FrmAbout");
-             Click(b, platform::FindForm(u"FrmAbout")->Get<platform::CommandButton>(u"CmdEnd"));
-         }},
-        // Hidden is not enough: input is refused until its modal show has returned.
-        {"the version window closes",
-         [&] { return !Shown(b, u"FrmAbout") && !platform::ModalForm(); },
-         [&] { Click(b, frm.CmdEnd); }},
-    };
+    const std::vector<Step> steps = tour::TimerTourSteps(frm, hands);
 
     size_t next = 0;
     std::string failure;

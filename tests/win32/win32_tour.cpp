@@ -3,17 +3,14 @@
 #include "platform/pump.h"
 #include "platform/services.h"
 #include "timer/main_window/frm_main.h"
+#include "timer_tour_steps.h"
 
 namespace win32_test {
 namespace {
 
 using platform::Form;
 
-struct Step {
-    std::string What;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-};
+using tour::Step;
 
 struct Tour {
     std::vector<Step> steps;
@@ -78,81 +75,59 @@ std::string RunTimerTour(platform::Win32Backend& b, timer::FrmMain& frm,
                 rec.Counts.emplace_back(platform::MonotonicSeconds(), std::u16string(text));
         if (subject == u"FrmMain.PicMsg" && text == u"できた！") noodleDone = true;
     });
-    auto stop = [&](const char* name, const char16_t* form) {
-        Form* f = platform::FindForm(form);
-        atStop(TourStop{name, f, f ? static_cast<HWND>(b.NativeWindowHandle(*f)) : nullptr});
-    };
     auto mainWindow = [&] { return static_cast<HWND>(b.NativeWindowHandle(frm)); };
-    const std::u16string cancelled = u"カウントダウンは中止されました。";
     const std::u16string served =
         frm.TxtUser.Text() + u"さん、お待たせしました！さぁ食べましょう！";
     double firstCount = 0;
+    tour::Hands hands;
+    hands.Shown = [&](const char16_t* form) { return Shown(b, form) != nullptr; };
+    hands.MainMinimised = [&] { return IsIconic(mainWindow()) != 0; };
+    hands.ShowsChosen = [&](const platform::Control& c) {
+        return SendMessageW(Handle(b, c), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    hands.Click = [&](const platform::Control& c) { Click(b, c); };
+    hands.CountDrawn = [&] { return !rec.Counts.empty(); };
+    hands.BoxShown = [](const std::u16string& text) { return FindBox(text) != nullptr; };
+    hands.ConfirmBox = [](const std::u16string& text) { Press(FindBox(text), IDOK); };
+    hands.NoDialog = [] { return !AnyDialog(); };
+    hands.OpenVersionWindow = [&] {
+        PostMessageW(mainWindow(), WM_COMMAND,
+                     MAKEWPARAM(MenuCommand(mainWindow(), u"ﾊﾞｰｼﾞｮﾝ情報(&V)"), 0), 0);
+    };
+    hands.Stop = [&](const char* name, const char16_t* form) {
+        Form* f = platform::FindForm(form);
+        atStop(TourStop{name, f, f ? static_cast<HWND>(b.NativeWindowHandle(*f)) : nullptr});
+    };
+    tour::OwnSteps own;
+    own.WhileCounting = {
+        [&] { firstCount = rec.Counts.front().first; },
+        {{"the count changes three times", [&] { return rec.Counts.size() >= 4; },
+          [&] { rec.CountdownSeconds = platform::MonotonicSeconds() - firstCount; }}}};
+    // A noodle run to its end.
+    own.WhileSuspended = {
+        [&] { Click(b, frm.CmdOmake); },
+        {
+            {"the noodle timer shows", [&] { return frm.Height() == 8550; },
+             [&] { Click(b, frm.OptTimer(2)); }},
+            {"the timed run is chosen", [&] { return frm.OptTimer(2).Value(); },
+             [&] {
+                 // The scroll bar's top arrow, as the bar reports it.
+                 SendMessageW(mainWindow(), WM_VSCROLL, SB_LINEUP,
+                              reinterpret_cast<LPARAM>(Handle(b, frm.VscM(2))));
+             }},
+            {"no minutes are left", [&] { return frm.LblTimeM(2).Caption() == u"0"; },
+             [&] { Click(b, frm.CmdGo); }},
+            {"the noodles are ready", [&] { return noodleDone && FindBox(served) != nullptr; },
+             [&] {
+                 hands.Stop("noodle", u"FrmMain");
+                 Press(FindBox(served), IDOK);
+             }},
+            {"the run is over", [&] { return frm.CmdGo.Caption() == u"ＧＯ！" && !AnyDialog(); },
+             [] {}},
+        }};
     Tour tour;
     tour.stepTimeoutMs = stepTimeoutMs;
-    tour.steps = {
-        {"the main window opens", [&] { return Shown(b, u"FrmMain") && !IsIconic(mainWindow()); },
-         [&] {
-             stop("main", u"FrmMain");
-             Click(b, frm.OptMode(2));
-         }},
-        {"the countdown mode is selected",
-         [&] {
-             return frm.OptMode(2).Value() &&
-                    SendMessageW(Handle(b, frm.OptMode(2)), BM_GETCHECK, 0, 0) == BST_CHECKED;
-         },
-         [&] { Click(b, frm.CmdStart); }},
-        {"the start button minimises the window", [&] { return IsIconic(mainWindow()) != 0; },
-         [&] { stop("watching", u"FrmMain"); }},
-        {"the countdown window counts",
-         [&] { return Shown(b, u"FrmTimeMsg") && !rec.Counts.empty(); },
-         [&] {
-             firstCount = rec.Counts.front().first;
-             stop("countdown", u"FrmTimeMsg");
-         }},
-        {"the count changes three times", [&] { return rec.Counts.size() >= 4; },
-         [&] {
-             rec.CountdownSeconds = platform::MonotonicSeconds() - firstCount;
-             Click(b,
-                   platform::FindForm(u"FrmTimeMsg")->Get<platform::CommandButton>(u"CmdCancel"));
-         }},
-        {"the cancel message", [&] { return FindBox(cancelled) != nullptr; },
-         [&] { Press(FindBox(cancelled), IDOK); }},
-        {"the main window is back",
-         [&] { return Shown(b, u"FrmMain") && !IsIconic(mainWindow()) && !AnyDialog(); },
-         [&] {
-             stop("suspended", u"FrmMain");
-             Click(b, frm.CmdOmake);
-         }},
-        {"the noodle timer shows", [&] { return frm.Height() == 8550; },
-         [&] { Click(b, frm.OptTimer(2)); }},
-        {"the timed run is chosen", [&] { return frm.OptTimer(2).Value(); },
-         [&] {
-             // The scroll bar's top arrow, as the bar reports it.
-             SendMessageW(mainWindow(), WM_VSCROLL, SB_LINEUP,
-                          reinterpret_cast<LPARAM>(Handle(b, frm.VscM(2))));
-         }},
-        {"no minutes are left", [&] { return frm.LblTimeM(2).Caption() == u"0"; },
-         [&] { Click(b, frm.CmdGo); }},
-        {"the noodles are ready", [&] { return noodleDone && FindBox(served) != nullptr; },
-         [&] {
-             stop("noodle", u"FrmMain");
-             Press(FindBox(served), IDOK);
-         }},
-        {"the run is over", [&] { return frm.CmdGo.Caption() == u"ＧＯ！" && !AnyDialog(); },
-         [&] {
-             PostMessageW(mainWindow(), WM_COMMAND,
-                          MAKEWPARAM(MenuCommand(mainWindow(), u"ﾊﾞｰｼﾞｮﾝ情報(&V)"), 0), 0);
-         }},
-        {"the version window opens", [&] { return Shown(b, u"FrmAbout") != nullptr; },
-         [&] {
-             stop("about", u"FrmAbout");
-             Click(b, platform::FindForm(u"FrmAbout")->Get<platform::CommandButton>(u"CmdEnd"));
-         }},
-        // Hidden is not enough: input is refused until its modal show has returned.
-        {"the version window closes",
-         [&] { return !Shown(b, u"FrmAbout") && !platform::ModalForm(); },
-         [&] { Click(b, frm.CmdEnd); }},
-    };
+    tour.steps = tour::TimerTourSteps(frm, hands, std::move(own));
     tour.waitedSince = GetTickCount();
     g_tour = &tour;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
