@@ -15,6 +15,8 @@
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "platform/layout.h"
 #include "platform/services.h"
@@ -173,6 +175,50 @@ TEST_F(BackendTest, UserInputReachesHandlersOnlyThroughThePump) {
 }
 
 // A paste through the clipboard: the line edit itself would keep the line
+
+// A countdown's pass: wait to the next second, then pump. Input that the
+// window system delivers (here from another thread, as Qt's X connection
+// does) is seen at once, whether it comes during the wait or just after it.
+TEST_F(BackendTest, InputArrivingWhileACountdownWaitsIsSeenAtOnce) {
+    Probe f;
+    f.Show();
+    auto* button = static_cast<QPushButton*>(Native(f.CmdGo));
+    auto clickFromOutside = [&] {
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+    };
+
+    // During the wait: it ends the wait, and the pump that follows runs it.
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        clickFromOutside();
+    });
+    double start = MonotonicSeconds();
+    EXPECT_TRUE(WaitForEventOrUntilMonotonic(start + 2));
+    EXPECT_LT(MonotonicSeconds() - start, 1.0);
+    later.join();
+    DoEvents();
+    EXPECT_EQ(f.clicks, 1);
+
+    // Just after a wait that ran to its deadline: the next wait takes it
+    // before blocking.
+    EXPECT_FALSE(WaitForEventOrUntilMonotonic(MonotonicSeconds() + 0.02));
+    clickFromOutside();
+    DoEvents();
+    if (f.clicks == 1) {
+        start = MonotonicSeconds();
+        EXPECT_TRUE(WaitForEventOrUntilMonotonic(start + 2));
+        EXPECT_LT(MonotonicSeconds() - start, 0.5);
+        DoEvents();
+    }
+    EXPECT_EQ(f.clicks, 2);
+
+    // A pump that does not come straight after a wait lets it through itself.
+    EXPECT_FALSE(WaitForEventOrUntilMonotonic(MonotonicSeconds() + 0.02));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clickFromOutside();
+    DoEvents();
+    EXPECT_EQ(f.clicks, 3);
+}
 // breaks (drawing them as spaces); the box and the model hold spaces.
 TEST_F(BackendTest, APastedLineBreakBecomesASpaceWhereItLands) {
     Probe f;

@@ -11,6 +11,9 @@
 #include "timer/main_window/frm_main.h"
 #include "win32_tour.h"
 
+// (After windows.h.)
+#include <tlhelp32.h>
+
 namespace {
 
 using namespace platform;
@@ -219,6 +222,22 @@ HWND MainWindowOf(DWORD pid) {
     return search.found;
 }
 
+// The names of the libraries loaded in a process, in lower case.
+std::set<std::wstring> LoadedLibraries(DWORD pid) {
+    std::set<std::wstring> names;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE) return names;
+    MODULEENTRY32W m{};
+    m.dwSize = sizeof m;
+    for (BOOL more = Module32FirstW(snap, &m); more; more = Module32NextW(snap, &m)) {
+        std::wstring name = m.szModule;
+        for (wchar_t& ch : name) ch = towlower(ch);
+        names.insert(name);
+    }
+    CloseHandle(snap);
+    return names;
+}
+
 TEST(TimerProgram, AloneInAnEmptyFolderStartsAndASecondCopyEndsAtOnce) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -247,6 +266,10 @@ TEST(TimerProgram, AloneInAnEmptyFolderStartsAndASecondCopyEndsAtOnce) {
         for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
             start |= win32_test::TextOf(c) == u"タイマー開始！";
         EXPECT_TRUE(start);
+        // The sound library comes with the first sound, not before the window.
+        const std::set<std::wstring> loaded = LoadedLibraries(first.pi.dwProcessId);
+        EXPECT_TRUE(loaded.count(L"user32.dll")) << "the list of libraries was read";
+        EXPECT_FALSE(loaded.count(L"winmm.dll"));
 
         Child second(exe);
         ASSERT_NE(second.pi.hProcess, nullptr);

@@ -998,13 +998,22 @@ QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {
 QtBackend::~QtBackend() = default;
 
 void QtBackend::PumpNative() {
-    impl_->PresentAll();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Impl& d = *impl_;
+    d.PresentAll();
+    // A loop's pass starts with a pump right after its wait ran the event
+    // loop: what could have come since is younger than this, and the pass's
+    // next wait takes it first. Skipping that pump spares the event loop a
+    // second run each time a countdown's second comes.
+    constexpr double kJustDrained = 0.001;
+    const bool fresh = d.drainedAt >= 0 && MonotonicSeconds() - d.drainedAt < kJustDrained;
+    d.drainedAt = -1;
+    if (!fresh) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
     Impl& d = *impl_;
-    bool armed = false;
+    bool armed = false, ran = false;
+    d.drainedAt = -1;
     d.PresentAll();
     for (;;) {
         if (InputPending()) {
@@ -1012,11 +1021,16 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
             return WaitResult::Input;
         }
         if (deadline) {
-            if (*deadline <= MonotonicSeconds()) return WaitResult::Deadline;
+            const double now = MonotonicSeconds();
+            if (*deadline <= now) {
+                if (ran) d.drainedAt = now;
+                return WaitResult::Deadline;
+            }
             if (!armed || d.deadlineFired) d.ArmDeadline(*deadline);
             armed = true;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ran = true;
     }
 }
 

@@ -147,6 +147,9 @@ class QtBackend::Impl {
     std::unique_ptr<QSocketNotifier> deadlineNotifier;
     bool deadlineFired = false;
     void ArmDeadline(double monotonicSeconds);
+    // When a wait last ran the event loop and came back at its deadline with
+    // nothing for the program (-1: not since the last pump).
+    double drainedAt = -1;
     std::unique_ptr<qt::Sound> sound;
     // Made at the first keep-awake request (qt_power.cpp).
     std::shared_ptr<qt::Power> power;

@@ -122,22 +122,30 @@ struct SoundRequest {
     uint32_t flags = 0;
 };
 
+// The sound library is loaded for the first sound, not with the program:
+// most runs play none, and loading it delays the first window.
+void SystemPlaySound(LPCWSTR name, DWORD flags) {
+    static auto* const play = SystemFunction<decltype(::PlaySoundW)>(L"winmm.dll", "PlaySoundW");
+    if (play) play(name, nullptr, flags);
+}
+
 win32::SoundChoice PlayNow(const SoundRequest& r) {
     // The flags are the system's own: asynchronous, loop.
     const DWORD mine = r.flags & (snd::Async | snd::Loop);
     const win32::SoundChoice choice = win32::ChooseSound(r.name, r.flags);
     switch (choice) {
         case win32::SoundChoice::File:
-            ::PlaySoundW(r.name.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | mine);
+            SystemPlaySound(r.name.c_str(), SND_FILENAME | SND_NODEFAULT | mine);
             break;
         case win32::SoundChoice::SystemDefault:
-            ::PlaySoundW(reinterpret_cast<LPCWSTR>(SND_ALIAS_SYSTEMDEFAULT), nullptr,
-                         SND_ALIAS_ID | SND_NODEFAULT | mine);
+            SystemPlaySound(reinterpret_cast<LPCWSTR>(SND_ALIAS_SYSTEMDEFAULT),
+                            SND_ALIAS_ID | SND_NODEFAULT | mine);
             break;
         case win32::SoundChoice::Stop:
         case win32::SoundChoice::Silence:
-            // A new sound ends the one that plays, a silent one too.
-            ::PlaySoundW(nullptr, nullptr, 0);
+            // A new sound ends the one that plays, a silent one too; with the
+            // library not loaded, none has played.
+            if (GetModuleHandleW(L"winmm.dll")) SystemPlaySound(nullptr, 0);
             break;
     }
     return choice;
