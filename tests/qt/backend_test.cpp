@@ -17,9 +17,9 @@
 #include <QTest>
 
 #include "platform/layout.h"
+#include "platform/qt_seams.h"
 #include "platform/services.h"
 #include "platform/ui.h"
-#include "qt_internal.h"
 #include "qt_test_support.h"
 
 namespace {

@@ -42,31 +42,6 @@ using qt::ToQColor;
 
 namespace qt {
 
-void InstallFontSubstitutes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // Debian has no aliases for the Windows Japanese faces; without these the
-    // proportional Gothic falls back to the fixed-width one or to DejaVu.
-    const QStringList proportional = {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic"};
-    const QStringList fixed = {"IPAGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP"};
-    for (const char16_t* face : {u"ＭＳ Ｐゴシック", u"MS PGothic", u"MS UI Gothic", u"Meiryo",
-                                 u"メイリオ", u"MS Shell Dlg", u"MS Sans Serif"})
-        QFont::insertSubstitutions(ToQ(face), proportional);
-    for (const char16_t* face : {u"ＭＳ ゴシック", u"MS Gothic"})
-        QFont::insertSubstitutions(ToQ(face), fixed);
-    for (const char16_t* face : {u"ＭＳ Ｐ明朝", u"ＭＳ 明朝", u"MS Mincho", u"MS PMincho"})
-        QFont::insertSubstitutions(ToQ(face), {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP"});
-}
-
-QFont ToQFont(const FontSpec& wanted) {
-    QFont f(ToQ(wanted.Name));
-    f.setPointSizeF(wanted.Size > 0 ? wanted.Size : 9);
-    f.setBold(wanted.Bold);
-    f.setItalic(wanted.Italic);
-    return f;
-}
-
 QString WithoutMnemonic(const QString& text) {
     if (!text.contains(u'&')) return text;
     QString out;
@@ -124,7 +99,7 @@ void SetRole(QPalette& pal, QPalette::ColorRole role, const QColor& c, bool allG
 // Impl
 // ---------------------------------------------------------------------------
 
-QtBackend::Impl::Impl(QtBackend& o) : owner(o) {
+QtBackend::Impl::Impl(QtBackend& o) : Mirror(o), owner(o) {
     deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (deadlineFd < 0) throw std::runtime_error("no timer file for the event loop's waits");
     deadlineNotifier = std::make_unique<QSocketNotifier>(deadlineFd, QSocketNotifier::Read);
@@ -141,8 +116,9 @@ QtBackend::Impl::Impl(QtBackend& o) : owner(o) {
 QtBackend::Impl::~Impl() {
     QObject::disconnect(beforeBlocking);
     ForgetScreenWatch();
-    for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form) delete b.widget;
+    ForEachBinding([](const Control& control, Binding& b) {
+        if (control.Kind() == ControlKind::Form) delete b.widget;
+    });
     deadlineNotifier.reset();
     close(deadlineFd);
 }
@@ -160,34 +136,12 @@ void QtBackend::Impl::ArmDeadline(double monotonicSeconds) {
     timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-int QtBackend::Impl::ToPixel(double v) {
-    if (!std::isfinite(v)) return 0;
-    constexpr double lim = std::numeric_limits<int>::max() / 2;
-    return static_cast<int>(std::lround(std::clamp(v, -lim, lim)));
-}
-
-double QtBackend::Impl::Tppx() { return owner.Screen().TwipsPerPixelX; }
-double QtBackend::Impl::Tppy() { return owner.Screen().TwipsPerPixelY; }
-
-Binding* QtBackend::Impl::Find(const Control& c) {
-    auto it = bindings.find(&c);
-    return it == bindings.end() ? nullptr : &it->second;
-}
-
 QWidget* QtBackend::Impl::Widget(const Control& c) {
     Binding* b = Find(c);
     return b ? b->widget : nullptr;
 }
 
 FormWindow* QtBackend::Impl::Window(const Form& f) { return static_cast<FormWindow*>(Widget(f)); }
-
-void QtBackend::Impl::Post(const Control& c, std::function<void(Control&)> action) {
-    const uint64_t id = c.Id();
-    PostInput([this, id, action = std::move(action)] {
-        auto it = byId.find(id);
-        if (it != byId.end()) action(*it->second);
-    });
-}
 
 qt::ImagePeer* QtBackend::Impl::PeerOf(const Control& c) {
     auto it = peers.find(&c);
@@ -232,18 +186,6 @@ void QtBackend::Impl::SurfaceChanged(const Control& c, const QRect& imageRect) {
     }
 }
 
-void QtBackend::Impl::Trace(std::string_view event, const Control& c, std::u16string_view detail) {
-    if (!trace) return;
-    // The last control's name is kept: a countdown traces the same picture
-    // twice a second.
-    if (traceSubjectOf != c.Id()) {
-        traceSubject = c.Parent().Name();
-        if (&c != &c.Parent()) traceSubject.append(u".").append(c.FullName());
-        traceSubjectOf = c.Id();
-    }
-    trace(event, traceSubject, detail);
-}
-
 void QtBackend::Impl::SetWindowIcon() {
     if (iconSet) return;
     iconSet = true;
@@ -265,20 +207,14 @@ void QtBackend::Impl::SetWindowIcon() {
 FormWindow* QtBackend::Impl::DropForm(Form& form) {
     FormWindow* w = Window(form);
     if (w) w->Orphan();
-    for (const auto& c : form.Controls()) {
-        byId.erase(c->Id());
-        bindings.erase(c.get());
-    }
-    byId.erase(form.Id());
-    bindings.erase(&form);
+    Unbind(form);
     return w;
 }
 
 void QtBackend::Impl::CreateForm(Form& form) {
     SetWindowIcon();
     auto* window = new FormWindow(*this, form);
-    bindings[&form] = Binding{&form, window};
-    byId[form.Id()] = &form;
+    Bind(form, Binding{&form, window});
     if (form.HasMenuBar()) window->EnsureMenuBar();
     for (const auto& c : form.Controls()) CreateControl(form, *c);
     // Containers come first in a layout, but do not rely on it.
@@ -513,8 +449,7 @@ void QtBackend::Impl::CreateControl(Form& form, Control& c) {
         case ControlKind::Form:
             return;
     }
-    bindings[&c] = b;
-    byId[c.Id()] = &c;
+    Bind(c, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -966,17 +901,16 @@ QWidget* QtBackend::Impl::DialogParent(const Form* ownerForm) {
     if (ownerForm)
         if (QWidget* w = Window(*ownerForm); usable(w)) return w;
     QWidget* active = QApplication::activeWindow();
-    for (auto& [control, b] : bindings)
-        if (b.widget == active && usable(active)) return active;
-    return nullptr;
+    const bool bound = FindBinding(
+        [&](const Control&, const Binding& b) { return b.widget == active && usable(active); });
+    return bound ? active : nullptr;
 }
 
 bool QtBackend::Impl::AnyTopmostShown() {
-    for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form && static_cast<const Form*>(control)->Topmost() &&
-            b.widget->isVisible())
-            return true;
-    return false;
+    return FindBinding([](const Control& control, const Binding& b) {
+        return control.Kind() == ControlKind::Form && static_cast<const Form&>(control).Topmost() &&
+               b.widget->isVisible();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1044,20 +978,20 @@ void QtBackend::ControlChanged(Control& c, Property p) { impl_->Apply(c, p); }
 void QtBackend::ModalChanged() {
     Impl& d = *impl_;
     Form* modal = ModalForm();
-    for (auto& [control, b] : d.bindings) {
-        if (control->Kind() != ControlKind::Form) continue;
+    d.ForEachBinding([&](const Control& control, Binding& b) {
+        if (control.Kind() != ControlKind::Form) return;
         auto* form = static_cast<Form*>(b.control);
         auto* w = static_cast<FormWindow*>(b.widget);
         const Qt::WindowModality want = form == modal ? Qt::ApplicationModal : Qt::NonModal;
         d.ApplyWindowFlags(*form);
-        if (w->windowModality() == want) continue;
+        if (w->windowModality() == want) return;
         const bool shown = w->isVisible();
         w->Applying([&] {
             if (shown) w->hide();
             w->setWindowModality(want);
         });
         if (shown) d.ApplyVisible(*form);
-    }
+    });
 }
 
 std::unique_ptr<SurfacePeer> QtBackend::CreateSurfacePeer(Control& owner) {
@@ -1151,6 +1085,6 @@ bool ReportsWindowStates(const QString& platformName) {
 
 QWidget* QtBackend::NativeWidget(const Control& control) const { return impl_->Widget(control); }
 
-void QtBackend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
+void QtBackend::SetTrace(TraceSink sink) { impl_->SetTrace(std::move(sink)); }
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 
 #include "platform/services.h"
 #include "qt_internal.h"
-#include "qt_services.h"
 
 namespace platform {
 
@@ -137,11 +136,5 @@ std::u16string QtBackend::FolderDialog(const Form* owner, std::u16string_view ti
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return FromQ(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
-
-bool QtBackend::PlaySound(std::u16string_view name, uint32_t flags) {
-    return impl_->sound->Play(ToQ(name), flags);
-}
-
-int32_t QtBackend::ExitWindows(int32_t flags) { return qt::RequestSessionEnd(flags); }
 
 }  // namespace platform

@@ -18,7 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirror.h"
 #include "platform/qt_backend.h"
+#include "platform/qt_seams.h"
 #include "platform/ui.h"
 
 struct xcb_connection_t;
@@ -31,23 +33,6 @@ class QSocketNotifier;
 
 namespace platform::qt {
 
-inline QString ToQ(std::u16string_view s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-inline std::u16string FromQ(const QString& s) { return s.toStdU16String(); }
-
-// 0x00BBGGRR <-> Qt.
-inline QColor ToQColor(Color rgb) {
-    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>((rgb >> 16) & 0xFF));
-}
-inline Color FromQColor(const QColor& c) {
-    return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) |
-           (static_cast<Color>(c.blue()) << 16);
-}
-
-// The font of a FontSpec; Windows Japanese faces map to installed ones.
-QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
 // Sets or clears the window's urgency hint (X11; nothing elsewhere).
@@ -56,18 +41,8 @@ void SetUrgencyHint(QWidget& window, bool on);
 // where Qt's own guess is wrong (once; qt_accessible.cpp).
 void InstallAccessibleFactory();
 
-// Whether windows on that Qt platform hear of being minimised and restored.
-bool ReportsWindowStates(const QString& platformName);
-
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
-
-// The room the style gives a caption inside the widget, in pixels; 0 where
-// nothing is fitted (a label meant to wrap over several lines).
-double CaptionRoom(QWidget* w, const QFont& font);
-// The texts the widget shows in one line each: its caption's lines, or a
-// list's items.
-QStringList CaptionLines(QWidget* w);
 
 class FormWindow;
 class SurfaceWidget;
@@ -106,9 +81,6 @@ struct ScreenPut {
 // caller repaints instead (qt_screen_put.cpp).
 bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect& imageRect,
                  QPoint imageAt);
-// Text in pictures goes from cached glyph masks (on) or always through the
-// painter (off, for tests that compare the two).
-void SetGlyphMasks(bool on);
 
 // What the backend keeps for one control.
 struct Binding {
@@ -120,25 +92,19 @@ struct Binding {
     int pendingEdits = 0;       // typed texts posted and not yet taken
 };
 
-class Sound;
 class Power;
 
 }  // namespace platform::qt
 
 namespace platform {
 
-class QtBackend::Impl {
+class QtBackend::Impl : public detail::Mirror<qt::Binding> {
   public:
     explicit Impl(QtBackend& owner);
     ~Impl();
 
     QtBackend& owner;
-    std::unordered_map<const Control*, qt::Binding> bindings;
-    std::unordered_map<uint64_t, Control*> byId;
     std::unordered_map<const Control*, qt::ImagePeer*> peers;
-    TraceSink trace;
-    uint64_t traceSubjectOf = 0;  // the control whose name traceSubject holds
-    std::u16string traceSubject;
     int menuBarHeight = 19;
     bool iconSet = false;
     // The waits' deadline: a timer file on the monotonic clock wakes the
@@ -156,19 +122,8 @@ class QtBackend::Impl {
     std::vector<QMetaObject::Connection> screenWatch;
     void ForgetScreenWatch();
 
-    double Tppx();
-    double Tppy();
-    int Px(double twips) { return ToPixel(twips / Tppx()); }
-    int Py(double twips) { return ToPixel(twips / Tppy()); }
-    static int ToPixel(double v);
-
-    qt::Binding* Find(const Control& c);
     QWidget* Widget(const Control& c);
     qt::FormWindow* Window(const Form& f);
-
-    // Queues a user's action on a control for the next DoEvents; it is
-    // dropped when the control is gone by then.
-    void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
     // Forgets the form's window and widgets; the window is the caller's.
@@ -218,7 +173,6 @@ class QtBackend::Impl {
     // Repaints that part of a surface's image (empty: all of it).
     void SurfaceChanged(const Control& c, const QRect& imageRect);
     qt::ScreenPut screenPut;
-    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
     QWidget* DialogParent(const Form* owner);
     bool AnyTopmostShown();
 };

@@ -125,7 +125,8 @@ LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
 // Impl
 // ---------------------------------------------------------------------------
 
-Win32Backend::Impl::Impl(Win32Backend& o) : owner(o), instance(GetModuleHandleW(nullptr)) {
+Win32Backend::Impl::Impl(Win32Backend& o)
+    : Mirror(o), owner(o), instance(GetModuleHandleW(nullptr)) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     WNDCLASSEXW wc{};
@@ -160,8 +161,9 @@ void Win32Backend::Impl::StartCom() {
 }
 
 Win32Backend::Impl::~Impl() {
-    for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form && b.hwnd) DestroyWindow(b.hwnd);
+    ForEachBinding([](const Control& control, const Binding& b) {
+        if (control.Kind() == ControlKind::Form && b.hwnd) DestroyWindow(b.hwnd);
+    });
     if (measuringDc) DeleteDC(measuringDc);
     for (auto& [rgb, brush] : brushes) DeleteObject(brush);
     for (auto& [key, font] : fonts) DeleteObject(font);
@@ -174,25 +176,6 @@ Win32Backend::Impl::~Impl() {
             stop();
 }
 
-double Win32Backend::Impl::Tppx() { return owner.Screen().TwipsPerPixelX; }
-double Win32Backend::Impl::Tppy() { return owner.Screen().TwipsPerPixelY; }
-
-namespace {
-int ToInt(double v) {
-    if (!std::isfinite(v)) return 0;
-    constexpr double lim = std::numeric_limits<int>::max() / 2;
-    return static_cast<int>(std::lround(std::clamp(v, -lim, lim)));
-}
-}  // namespace
-
-int Win32Backend::Impl::Px(double twips) { return ToInt(twips / Tppx()); }
-int Win32Backend::Impl::Py(double twips) { return ToInt(twips / Tppy()); }
-
-Binding* Win32Backend::Impl::Find(const Control& c) {
-    auto it = bindings.find(&c);
-    return it == bindings.end() ? nullptr : &it->second;
-}
-
 HWND Win32Backend::Impl::Hwnd(const Control& c) {
     Binding* b = Find(c);
     return b ? b->hwnd : nullptr;
@@ -202,25 +185,6 @@ Form* Win32Backend::Impl::FormOf(HWND hwnd) {
     auto it = byHwnd.find(hwnd);
     if (it == byHwnd.end() || it->second->Kind() != ControlKind::Form) return nullptr;
     return static_cast<Form*>(it->second);
-}
-
-void Win32Backend::Impl::Post(const Control& c, std::function<void(Control&)> action) {
-    const uint64_t id = c.Id();
-    PostInput([this, id, action = std::move(action)] {
-        auto it = byId.find(id);
-        if (it != byId.end()) action(*it->second);
-    });
-}
-
-void Win32Backend::Impl::Trace(std::string_view event, const Control& c,
-                               std::u16string_view detail) {
-    if (!trace) return;
-    std::u16string subject = c.Parent().Name();
-    if (&c != &c.Parent()) {
-        subject += u'.';
-        subject += c.FullName();
-    }
-    trace(event, subject, detail);
 }
 
 POINT Win32Backend::Impl::ContainerOffset(const Control& c) {
@@ -260,9 +224,8 @@ void Win32Backend::Impl::CreateForm(Form& form) {
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, instance, nullptr);
-    bindings[&form] = b;
+    Bind(form, b);
     byHwnd[hwnd] = &form;
-    byId[form.Id()] = &form;
     int index = 0;
     for (const auto& c : form.Controls()) CreateControl(form, *c, index++);
     // Frames lie below the controls they hold, so that those paint over them.
@@ -350,8 +313,7 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
             SetWindowSubclass(b.hwnd, SingleLineEditProc, 0, 0);
         }
     }
-    bindings[&c] = b;
-    byId[c.Id()] = &c;
+    Bind(c, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -1163,18 +1125,20 @@ HWND Win32Backend::Impl::DialogOwner(const Form* wanted) {
     if (Form* modal = ModalForm())
         if (HWND h = Hwnd(*modal); usable(h)) return h;
     if (FormOf(lastActive) && usable(lastActive)) return lastActive;
-    for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form && usable(b.hwnd)) return b.hwnd;
-    return nullptr;
+    const Binding* form = FindBinding([&](const Control& control, const Binding& b) {
+        return control.Kind() == ControlKind::Form && usable(b.hwnd);
+    });
+    return form ? form->hwnd : nullptr;
 }
 
 std::vector<HWND> Win32Backend::Impl::DisableOthers(HWND keep) {
     std::vector<HWND> out;
-    for (auto& [control, b] : bindings)
-        if (control->Kind() == ControlKind::Form && b.hwnd != keep && IsWindowEnabled(b.hwnd)) {
+    ForEachBinding([&](const Control& control, const Binding& b) {
+        if (control.Kind() == ControlKind::Form && b.hwnd != keep && IsWindowEnabled(b.hwnd)) {
             EnableWindow(b.hwnd, FALSE);
             out.push_back(b.hwnd);
         }
+    });
     return out;
 }
 
@@ -1254,14 +1218,10 @@ void Win32Backend::FormCreated(Form& form) { impl_->CreateForm(form); }
 void Win32Backend::FormDestroyed(Form& form) {
     Impl& d = *impl_;
     HWND hwnd = d.Hwnd(form);
-    for (const auto& c : form.Controls()) {
+    for (const auto& c : form.Controls())
         if (HWND h = d.Hwnd(*c)) d.byHwnd.erase(h);
-        d.byId.erase(c->Id());
-        d.bindings.erase(c.get());
-    }
     d.byHwnd.erase(hwnd);
-    d.byId.erase(form.Id());
-    d.bindings.erase(&form);
+    d.Unbind(form);
     if (d.lastActive == hwnd) d.lastActive = nullptr;
     if (hwnd) DestroyWindow(hwnd);
 }
@@ -1287,11 +1247,11 @@ void Win32Backend::ModalChanged() {
         if (mine && ownerHwnd)
             SetWindowLongPtrW(mine, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerHwnd));
     }
-    for (auto& [control, b] : d.bindings) {
-        if (control->Kind() != ControlKind::Form) continue;
+    d.ForEachBinding([&](const Control& control, const Binding& b) {
+        if (control.Kind() != ControlKind::Form) return;
         auto* form = static_cast<Form*>(b.control);
         EnableWindow(b.hwnd, (!modal || form == modal) && form->Enabled());
-    }
+    });
 }
 
 std::unique_ptr<SurfacePeer> Win32Backend::CreateSurfacePeer(Control& owner) {
@@ -1335,7 +1295,7 @@ void Win32Backend::SetWakeTimer(std::optional<double> secondsFromNow) {
     system_power::SetWakeTimer(secondsFromNow);
 }
 
-void Win32Backend::SetTrace(TraceSink sink) { impl_->trace = std::move(sink); }
+void Win32Backend::SetTrace(TraceSink sink) { impl_->SetTrace(std::move(sink)); }
 
 void Win32Backend::SetExitRequest(ExitRequest request) { impl_->exitRequest = std::move(request); }
 

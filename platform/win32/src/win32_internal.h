@@ -24,17 +24,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirror.h"
 #include "platform/ui.h"
 #include "platform/win32_backend.h"
+#include "platform/win32_seams.h"
 
 namespace platform::win32 {
 
-inline std::wstring W(std::u16string_view s) {
-    return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
-}
-inline std::u16string U(std::wstring_view s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.data()), s.size());
-}
 // The model's colours are COLORREF already (0x00BBGGRR); DIB pixels are 0x00RRGGBB.
 inline uint32_t ToPixel(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline Color FromPixel(uint32_t p) {
@@ -65,48 +61,27 @@ F* SystemFunction(const wchar_t* library, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
 }
 
-// What the sound service is handed for a request to play `path` (empty: stop).
-enum class SoundChoice { Stop, File, SystemDefault, Silence };
-// Larger files are not played: the sound service reads a wave file whole.
-inline constexpr uint64_t kLargestSoundFile = uint64_t{128} << 20;
-// A file is handed over only when it is a regular file (no folder, device or
-// pipe) from a wave header's size up to the limit; otherwise the system's
-// default sound, or silence with NoDefault. Looks only at the file's
-// attributes (links resolved), so nothing is read; on a network path the
-// answer can still take long.
-SoundChoice ChooseSound(std::wstring_view path, uint32_t flags);
-
 // The bytes of a picture: one of the program's resources (a relative name)
 // or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
 // An icon of about that size from the bytes of an .ico file; null if none.
 HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);
 
-// The pixels a control leaves its caption in this font (0: not fitted, such
-// as a label of several lines), the caption's lines (a list's items), and
-// how wide the widest of them draws.
-int CaptionRoom(HDC dc, HWND hwnd, ControlKind kind, HFONT font);
-std::vector<std::wstring> CaptionLines(const Control& c);
-int CaptionWidth(HDC dc, HWND hwnd, ControlKind kind, HFONT font,
-                 const std::vector<std::wstring>& lines);
 int AverageCharWidth(HDC dc, HFONT font);
 
 }  // namespace platform::win32
 
 namespace platform {
 
-class Win32Backend::Impl {
+class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
   public:
     explicit Impl(Win32Backend& owner);
     ~Impl();
 
     Win32Backend& owner;
     HINSTANCE instance = nullptr;
-    std::unordered_map<const Control*, win32::Binding> bindings;
     std::unordered_map<HWND, Control*> byHwnd;
-    std::unordered_map<uint64_t, Control*> byId;
     std::unordered_map<const Control*, win32::DibPeer*> peers;
-    TraceSink trace;
     ExitRequest exitRequest;
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
@@ -122,15 +97,8 @@ class Win32Backend::Impl {
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
     std::map<std::wstring, HICON> icons;
 
-    double Tppx();
-    double Tppy();
-    int Px(double twips);
-    int Py(double twips);
-
-    win32::Binding* Find(const Control& c);
     HWND Hwnd(const Control& c);
     Form* FormOf(HWND hwnd);
-    void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
     void CreateControl(Form& form, Control& c, int index);
@@ -206,7 +174,6 @@ class Win32Backend::Impl {
 
     win32::DibPeer* PeerOf(const Control& c);
     void SurfaceChanged(const Control& c, const RECT* imageRect);
-    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
 };
 
 }  // namespace platform
