@@ -244,208 +244,243 @@ void QtBackend::Impl::CreateForm(Form& form) {
         if (QWidget* w = Widget(*first)) w->setFocus(Qt::OtherFocusReason);
 }
 
-void QtBackend::Impl::CreateControl(Form& form, Control& c) {
+std::function<void()> QtBackend::Impl::Clicked(Control& c) {
+    return [this, &c] { Post(c, [](Control& x) { UserInput::Click(x); }); };
+}
+
+QWidget* QtBackend::Impl::NewLabel(Control& c, QWidget* client) {
+    auto click = Clicked(c);
+    auto* w = new qt::ClickLabel(click, client);
+    w->setTextFormat(Qt::PlainText);
+    w->setWordWrap(true);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewButton(Control& c, QWidget* client) {
+    auto click = Clicked(c);
+    auto* w = new qt::ModelButton(client);
+    w->setAutoDefault(false);
+    QObject::connect(w, &QPushButton::clicked, click);
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewFrame(QWidget* client) {
+    auto* w = new qt::ModelFrame(client);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewCheckBox(Control& c, QWidget* client) {
+    auto* w = new qt::ModelCheckBox(client);
+    w->setTristate(true);
+    w->setAutoFillBackground(true);
+    QObject::connect(w, &QCheckBox::clicked, [this, &c] {
+        Post(c, [this](Control& x) {
+            UserInput::Click(x);
+            SyncValue(x);
+        });
+    });
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewOptionButton(Control& c, QWidget* client) {
+    auto* w = new qt::ModelRadioButton(client);
+    w->OnArrow([this, &c](int direction) { MoveInGroup(c, direction); });
+    w->setAutoExclusive(false);
+    w->setAutoFillBackground(true);
+    QObject::connect(w, &QRadioButton::clicked, [this, &c] {
+        Post(c, [this](Control& x) {
+            UserInput::Click(x);
+            SyncValue(x);
+        });
+    });
+    return w;
+}
+
+// What the user types goes to the model; the widget shows the model's text
+// once the last of the posted edits is taken.
+std::function<void(QString)> QtBackend::Impl::Typed(Control& c) {
+    return [this, &c](QString text) {
+        Binding* self = Find(c);
+        if (!self || self->syncing) return;
+        ++self->pendingEdits;
+        Post(c, [this, text](Control& x) {
+            auto& t = static_cast<TextBox&>(x);
+            UserInput::TypeText(t, FromDisplay(text, t.MultiLine()));
+            if (Binding* bb = Find(x); bb && --bb->pendingEdits == 0) SyncText(x);
+        });
+    };
+}
+
+QWidget* QtBackend::Impl::NewTextBox(TextBox& box, QWidget* client) {
+    auto typed = Typed(box);
+    if (box.MultiLine()) {
+        auto* w = new qt::ModelTextEdit(client);
+        w->setTabChangesFocus(true);
+        w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
+                                                           : Qt::ScrollBarAlwaysOff);
+        w->setHorizontalScrollBarPolicy(box.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAlwaysOff);
+        w->setLineWrapMode(box.ScrollBars() & 1 ? QPlainTextEdit::NoWrap
+                                                : QPlainTextEdit::WidgetWidth);
+        QObject::connect(w, &QPlainTextEdit::textChanged, [w, typed] { typed(w->toPlainText()); });
+        return w;
+    }
+    auto* w = new QLineEdit(client);
+    w->setMaxLength(TextBox::kSingleLineMaxLength);
+    // A paste or drop may bring line breaks, which a line edit keeps
+    // (drawn as spaces): they become spaces at once, where the cursor is.
+    QObject::connect(w, &QLineEdit::textEdited, [w, typed](const QString& text) {
+        if (!text.contains(u'\r') && !text.contains(u'\n')) return typed(text);
+        const QString one = ToQ(SingleLineText(FromQ(text)));
+        const int cursor =
+            static_cast<int>(SingleLineText(FromQ(text.left(w->cursorPosition()))).size());
+        w->setText(one);
+        w->setCursorPosition(cursor);
+        typed(one);
+    });
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewComboBox(Control& c, QWidget* client) {
+    auto* w = new QComboBox(client);
+    w->setEditable(false);
+    QObject::connect(w, &QComboBox::activated, [this, &c](int index) {
+        Binding* self = Find(c);
+        if (!self || self->syncing) return;
+        SyncList(c);  // the model moves it
+        Post(c, [this, index](Control& x) {
+            UserInput::SelectItem(static_cast<ComboBox&>(x), index);
+            SyncList(x);
+        });
+    });
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewScrollBar(Control& c, QWidget* client) {
+    auto* w = new qt::ModelScrollBar(client);
+    w->setTracking(false);
+    w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
+    QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
+        Binding* self = Find(c);
+        if (!self || self->syncing) return;
+        auto& bar = static_cast<VScrollBar&>(c);
+        int direction = 0;
+        bool page = false;
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                direction = 1;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                direction = -1;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                direction = 1, page = true;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                direction = -1, page = true;
+                break;
+            case QAbstractSlider::SliderMove:
+                if (w->isSliderDown()) return;  // a drag: the release decides
+                break;
+            default:
+                break;
+        }
+        const int target = FromQtValue(bar, w->sliderPosition());
+        w->setSliderPosition(w->value());  // the model moves it
+        Post(c, [this, direction, page, target](Control& x) {
+            auto& v = static_cast<VScrollBar&>(x);
+            if (direction == 0)
+                UserInput::ScrollTo(v, target);
+            else if (page)
+                UserInput::ScrollPage(v, direction);
+            else
+                UserInput::ScrollLine(v, direction);
+            SyncValue(x);
+        });
+    });
+    QObject::connect(w, &QAbstractSlider::sliderReleased, [this, &c, w] {
+        const int target = FromQtValue(static_cast<VScrollBar&>(c), w->sliderPosition());
+        Post(c, [this, target](Control& x) {
+            UserInput::ScrollTo(static_cast<VScrollBar&>(x), target);
+            SyncValue(x);
+        });
+    });
+    return w;
+}
+
+QWidget* QtBackend::Impl::NewImage(Control& c, QWidget* client) {
+    auto click = Clicked(c);
+    auto* w = new qt::ClickLabel(click, client);
+    w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return w;
+}
+
+void QtBackend::Impl::NewMenu(Form& form, Menu& menu, Binding& b) {
     FormWindow* window = Window(form);
-    QWidget* client = window->Client();
+    bool holdsItems = false;
+    for (const auto& other : form.Controls())
+        if (other->Kind() == ControlKind::Menu && static_cast<Menu&>(*other).ParentMenu() == &menu)
+            holdsItems = true;
+    window->EnsureMenuBar();
+    Binding* parent = menu.ParentMenu() ? Find(*menu.ParentMenu()) : nullptr;
+    QMenu* into = parent ? parent->menu : nullptr;
+    if (holdsItems) {
+        b.menu = into ? into->addMenu(QString()) : window->MenuBar()->addMenu(QString());
+        b.action = b.menu->menuAction();
+    } else if (into && menu.Caption() == u"-") {
+        b.action = into->addSeparator();
+    } else {
+        b.action = into ? into->addAction(QString()) : window->MenuBar()->addAction(QString());
+        QObject::connect(b.action, &QAction::triggered, [this, &menu] {
+            Binding* self = Find(menu);
+            if (self && self->action) self->action->setChecked(menu.Checked());
+            Post(menu, [](Control& x) { UserInput::Click(x); });
+        });
+    }
+}
+
+void QtBackend::Impl::CreateControl(Form& form, Control& c) {
+    QWidget* client = Window(form)->Client();
     Binding b{&c, nullptr};
-    auto click = [this, &c] { Post(c, [](Control& x) { UserInput::Click(x); }); };
     switch (c.Kind()) {
-        case ControlKind::Label: {
-            auto* w = new qt::ClickLabel(click, client);
-            w->setTextFormat(Qt::PlainText);
-            w->setWordWrap(true);
-            w->setAutoFillBackground(true);
-            b.widget = w;
+        case ControlKind::Label:
+            b.widget = NewLabel(c, client);
             break;
-        }
-        case ControlKind::CommandButton: {
-            auto* w = new qt::ModelButton(client);
-            w->setAutoDefault(false);
-            QObject::connect(w, &QPushButton::clicked, click);
-            b.widget = w;
+        case ControlKind::CommandButton:
+            b.widget = NewButton(c, client);
             break;
-        }
-        case ControlKind::Frame: {
-            auto* w = new qt::ModelFrame(client);
-            w->setAutoFillBackground(true);
-            b.widget = w;
+        case ControlKind::Frame:
+            b.widget = NewFrame(client);
             break;
-        }
-        case ControlKind::CheckBox: {
-            auto* w = new qt::ModelCheckBox(client);
-            w->setTristate(true);
-            w->setAutoFillBackground(true);
-            QObject::connect(w, &QCheckBox::clicked, [this, &c] {
-                Post(c, [this](Control& x) {
-                    UserInput::Click(x);
-                    SyncValue(x);
-                });
-            });
-            b.widget = w;
+        case ControlKind::CheckBox:
+            b.widget = NewCheckBox(c, client);
             break;
-        }
-        case ControlKind::OptionButton: {
-            auto* w = new qt::ModelRadioButton(client);
-            w->OnArrow([this, &c](int direction) { MoveInGroup(c, direction); });
-            w->setAutoExclusive(false);
-            w->setAutoFillBackground(true);
-            QObject::connect(w, &QRadioButton::clicked, [this, &c] {
-                Post(c, [this](Control& x) {
-                    UserInput::Click(x);
-                    SyncValue(x);
-                });
-            });
-            b.widget = w;
+        case ControlKind::OptionButton:
+            b.widget = NewOptionButton(c, client);
             break;
-        }
-        case ControlKind::TextBox: {
-            auto& box = static_cast<TextBox&>(c);
-            auto typed = [this, &c](QString text) {
-                Binding* self = Find(c);
-                if (!self || self->syncing) return;
-                ++self->pendingEdits;
-                Post(c, [this, text](Control& x) {
-                    auto& t = static_cast<TextBox&>(x);
-                    UserInput::TypeText(t, FromDisplay(text, t.MultiLine()));
-                    if (Binding* bb = Find(x); bb && --bb->pendingEdits == 0) SyncText(x);
-                });
-            };
-            if (box.MultiLine()) {
-                auto* w = new qt::ModelTextEdit(client);
-                w->setTabChangesFocus(true);
-                w->setVerticalScrollBarPolicy(box.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn
-                                                                   : Qt::ScrollBarAlwaysOff);
-                w->setHorizontalScrollBarPolicy(box.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
-                                                                     : Qt::ScrollBarAlwaysOff);
-                w->setLineWrapMode(box.ScrollBars() & 1 ? QPlainTextEdit::NoWrap
-                                                        : QPlainTextEdit::WidgetWidth);
-                QObject::connect(w, &QPlainTextEdit::textChanged,
-                                 [w, typed] { typed(w->toPlainText()); });
-                b.widget = w;
-            } else {
-                auto* w = new QLineEdit(client);
-                w->setMaxLength(TextBox::kSingleLineMaxLength);
-                // A paste or drop may bring line breaks, which a line edit keeps
-                // (drawn as spaces): they become spaces at once, where the cursor is.
-                QObject::connect(w, &QLineEdit::textEdited, [w, typed](const QString& text) {
-                    if (!text.contains(u'\r') && !text.contains(u'\n')) return typed(text);
-                    const QString one = ToQ(SingleLineText(FromQ(text)));
-                    const int cursor = static_cast<int>(
-                        SingleLineText(FromQ(text.left(w->cursorPosition()))).size());
-                    w->setText(one);
-                    w->setCursorPosition(cursor);
-                    typed(one);
-                });
-                b.widget = w;
-            }
+        case ControlKind::TextBox:
+            b.widget = NewTextBox(static_cast<TextBox&>(c), client);
             break;
-        }
-        case ControlKind::ComboBox: {
-            auto* w = new QComboBox(client);
-            w->setEditable(false);
-            QObject::connect(w, &QComboBox::activated, [this, &c](int index) {
-                Binding* self = Find(c);
-                if (!self || self->syncing) return;
-                SyncList(c);  // the model moves it
-                Post(c, [this, index](Control& x) {
-                    UserInput::SelectItem(static_cast<ComboBox&>(x), index);
-                    SyncList(x);
-                });
-            });
-            b.widget = w;
+        case ControlKind::ComboBox:
+            b.widget = NewComboBox(c, client);
             break;
-        }
-        case ControlKind::VScrollBar: {
-            auto* w = new qt::ModelScrollBar(client);
-            w->setTracking(false);
-            w->setFocusPolicy(Qt::StrongFocus);  // a tab stop; the arrows move it
-            QObject::connect(w, &QAbstractSlider::actionTriggered, [this, &c, w](int action) {
-                Binding* self = Find(c);
-                if (!self || self->syncing) return;
-                auto& bar = static_cast<VScrollBar&>(c);
-                int direction = 0;
-                bool page = false;
-                switch (action) {
-                    case QAbstractSlider::SliderSingleStepAdd:
-                        direction = 1;
-                        break;
-                    case QAbstractSlider::SliderSingleStepSub:
-                        direction = -1;
-                        break;
-                    case QAbstractSlider::SliderPageStepAdd:
-                        direction = 1, page = true;
-                        break;
-                    case QAbstractSlider::SliderPageStepSub:
-                        direction = -1, page = true;
-                        break;
-                    case QAbstractSlider::SliderMove:
-                        if (w->isSliderDown()) return;  // a drag: the release decides
-                        break;
-                    default:
-                        break;
-                }
-                const int target = FromQtValue(bar, w->sliderPosition());
-                w->setSliderPosition(w->value());  // the model moves it
-                Post(c, [this, direction, page, target](Control& x) {
-                    auto& v = static_cast<VScrollBar&>(x);
-                    if (direction == 0)
-                        UserInput::ScrollTo(v, target);
-                    else if (page)
-                        UserInput::ScrollPage(v, direction);
-                    else
-                        UserInput::ScrollLine(v, direction);
-                    SyncValue(x);
-                });
-            });
-            QObject::connect(w, &QAbstractSlider::sliderReleased, [this, &c, w] {
-                const int target = FromQtValue(static_cast<VScrollBar&>(c), w->sliderPosition());
-                Post(c, [this, target](Control& x) {
-                    UserInput::ScrollTo(static_cast<VScrollBar&>(x), target);
-                    SyncValue(x);
-                });
-            });
-            b.widget = w;
+        case ControlKind::VScrollBar:
+            b.widget = NewScrollBar(c, client);
             break;
-        }
         case ControlKind::PictureBox:
             b.widget = new qt::SurfaceWidget(*this, c, client);
             break;
         case ControlKind::Line:
             b.widget = new qt::LineWidget(client);
             break;
-        case ControlKind::Image: {
-            auto* w = new qt::ClickLabel(click, client);
-            w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            b.widget = w;
+        case ControlKind::Image:
+            b.widget = NewImage(c, client);
             break;
-        }
-        case ControlKind::Menu: {
-            auto& menu = static_cast<Menu&>(c);
-            bool holdsItems = false;
-            for (const auto& other : form.Controls())
-                if (other->Kind() == ControlKind::Menu &&
-                    static_cast<Menu&>(*other).ParentMenu() == &menu)
-                    holdsItems = true;
-            window->EnsureMenuBar();
-            Binding* parent = menu.ParentMenu() ? Find(*menu.ParentMenu()) : nullptr;
-            QMenu* into = parent ? parent->menu : nullptr;
-            if (holdsItems) {
-                b.menu = into ? into->addMenu(QString()) : window->MenuBar()->addMenu(QString());
-                b.action = b.menu->menuAction();
-            } else if (into && menu.Caption() == u"-") {
-                b.action = into->addSeparator();
-            } else {
-                b.action =
-                    into ? into->addAction(QString()) : window->MenuBar()->addAction(QString());
-                QObject::connect(b.action, &QAction::triggered, [this, &c] {
-                    Binding* self = Find(c);
-                    if (self && self->action)
-                        self->action->setChecked(static_cast<Menu&>(c).Checked());
-                    Post(c, [](Control& x) { UserInput::Click(x); });
-                });
-            }
+        case ControlKind::Menu:
+            NewMenu(form, static_cast<Menu&>(c), b);
             break;
-        }
         case ControlKind::Form:
             return;
     }
@@ -749,65 +784,97 @@ void QtBackend::Impl::SyncText(Control& c) {
     b->syncing = false;
 }
 
+void QtBackend::Impl::ApplyMenu(Menu& menu, Binding& b, Property p) {
+    if (!b.action) return;
+    switch (p) {
+        case Property::Caption:
+            if (!b.action->isSeparator()) b.action->setText(ToQ(menu.Caption()));
+            break;
+        case Property::Enabled:
+            b.action->setEnabled(menu.Enabled());
+            break;
+        case Property::Visible:
+            b.action->setVisible(menu.Visible());
+            break;
+        case Property::Checked:
+            if (!b.menu && !b.action->isSeparator()) {
+                b.action->setCheckable(menu.Checked() || b.action->isCheckable());
+                b.action->setChecked(menu.Checked());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::Impl::ApplyCaption(Control& c, QWidget* w) {
+    switch (c.Kind()) {
+        case ControlKind::Label: {
+            const std::u16string& caption = static_cast<Label&>(c).Caption();
+            static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
+            // Empty, Qt would name it after its frame.
+            w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
+            break;
+        }
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+            static_cast<QAbstractButton*>(w)->setText(
+                ToQ(static_cast<CaptionControl&>(c).Caption()));
+            break;
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
+            break;
+        case ControlKind::TextBox:
+            SyncText(c);
+            break;
+        case ControlKind::ComboBox:
+            SyncList(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::Impl::ApplyBorderStyle(Control& c, QWidget* w) {
+    if (c.Kind() == ControlKind::Label) {
+        auto* label = static_cast<QLabel*>(w);
+        label->setFrameStyle(static_cast<Label&>(c).BorderStyle() == 1
+                                 ? QFrame::WinPanel | QFrame::Sunken
+                                 : QFrame::NoFrame);
+    } else if (c.Kind() == ControlKind::PictureBox) {
+        w->update();
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+    }
+}
+
+void QtBackend::Impl::ApplyPicture(Image& image, QLabel* label) {
+    const QString path = ToQ(image.Picture());
+    // A relative name is one of the program's own resources.
+    QPixmap pixmap;
+    if (path.isEmpty() || !QFileInfo(path).isRelative()) {
+        if (!path.isEmpty()) pixmap.load(path);
+    } else if (const auto bytes = EmbeddedResource(path.toStdString())) {
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                            static_cast<uint>(bytes->size()));
+    }
+    const QSize size(std::max(Px(image.Width()), 1), std::max(Py(image.Height()), 1));
+    label->setScaledContents(image.Stretch());
+    label->setPixmap(image.Stretch() && !pixmap.isNull() ? QIcon(pixmap).pixmap(size) : pixmap);
+}
+
 void QtBackend::Impl::Apply(Control& c, Property p) {
     // A countdown's second: nothing more than this unless a screen reader listens.
     if (p == Property::DrawnText) return DrawnTextChanged(c);
     if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
     Binding* b = Find(c);
     if (!b) return;
-    if (c.Kind() == ControlKind::Menu) {
-        auto& menu = static_cast<Menu&>(c);
-        if (!b->action) return;
-        switch (p) {
-            case Property::Caption:
-                if (!b->action->isSeparator()) b->action->setText(ToQ(menu.Caption()));
-                break;
-            case Property::Enabled:
-                b->action->setEnabled(menu.Enabled());
-                break;
-            case Property::Visible:
-                b->action->setVisible(menu.Visible());
-                break;
-            case Property::Checked:
-                if (!b->menu && !b->action->isSeparator()) {
-                    b->action->setCheckable(menu.Checked() || b->action->isCheckable());
-                    b->action->setChecked(menu.Checked());
-                }
-                break;
-            default:
-                break;
-        }
-        return;
-    }
+    if (c.Kind() == ControlKind::Menu) return ApplyMenu(static_cast<Menu&>(c), *b, p);
     QWidget* w = b->widget;
     switch (p) {
         case Property::Caption:
-            switch (c.Kind()) {
-                case ControlKind::Label: {
-                    const std::u16string& caption = static_cast<Label&>(c).Caption();
-                    static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
-                    // Empty, Qt would name it after its frame.
-                    w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
-                    break;
-                }
-                case ControlKind::CommandButton:
-                case ControlKind::CheckBox:
-                case ControlKind::OptionButton:
-                    static_cast<QAbstractButton*>(w)->setText(
-                        ToQ(static_cast<CaptionControl&>(c).Caption()));
-                    break;
-                case ControlKind::Frame:
-                    static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
-                    break;
-                case ControlKind::TextBox:
-                    SyncText(c);
-                    break;
-                case ControlKind::ComboBox:
-                    SyncList(c);
-                    break;
-                default:
-                    break;
-            }
+            ApplyCaption(c, w);
             break;
         case Property::Enabled:
             w->setEnabled(c.Enabled());
@@ -851,35 +918,11 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
                     ToQtAlign(static_cast<Label&>(c).Alignment()));
             break;
         case Property::BorderStyle:
-            if (c.Kind() == ControlKind::Label) {
-                auto* label = static_cast<QLabel*>(w);
-                label->setFrameStyle(static_cast<Label&>(c).BorderStyle() == 1
-                                         ? QFrame::WinPanel | QFrame::Sunken
-                                         : QFrame::NoFrame);
-            } else if (c.Kind() == ControlKind::PictureBox) {
-                w->update();
-                for (const auto& other : c.Parent().Controls())
-                    if (other->Container() == &c) ApplyPlace(*other);
-            }
+            ApplyBorderStyle(c, w);
             break;
         case Property::Picture:
-            if (c.Kind() == ControlKind::Image) {
-                auto& image = static_cast<Image&>(c);
-                auto* label = static_cast<QLabel*>(w);
-                const QString path = ToQ(image.Picture());
-                // A relative name is one of the program's own resources.
-                QPixmap pixmap;
-                if (path.isEmpty() || !QFileInfo(path).isRelative()) {
-                    if (!path.isEmpty()) pixmap.load(path);
-                } else if (const auto bytes = EmbeddedResource(path.toStdString())) {
-                    pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
-                                        static_cast<uint>(bytes->size()));
-                }
-                const QSize size(std::max(Px(c.Width()), 1), std::max(Py(c.Height()), 1));
-                label->setScaledContents(image.Stretch());
-                label->setPixmap(image.Stretch() && !pixmap.isNull() ? QIcon(pixmap).pixmap(size)
-                                                                     : pixmap);
-            }
+            if (c.Kind() == ControlKind::Image)
+                ApplyPicture(static_cast<Image&>(c), static_cast<QLabel*>(w));
             break;
         case Property::Selection:
             if (c.Kind() == ControlKind::TextBox) {

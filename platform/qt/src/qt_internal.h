@@ -29,6 +29,7 @@ class QWidget;
 class QWindow;
 class QMenu;
 class QMenuBar;
+class QLabel;
 class QSocketNotifier;
 
 namespace platform::qt {
@@ -129,9 +130,26 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding> {
     // Forgets the form's window and widgets; the window is the caller's.
     qt::FormWindow* DropForm(Form& form);
     void CreateControl(Form& form, Control& c);
+    // The widget of each kind of control, made in the form's client area.
+    std::function<void()> Clicked(Control& c);
+    std::function<void(QString)> Typed(Control& c);
+    QWidget* NewLabel(Control& c, QWidget* client);
+    QWidget* NewButton(Control& c, QWidget* client);
+    QWidget* NewFrame(QWidget* client);
+    QWidget* NewCheckBox(Control& c, QWidget* client);
+    QWidget* NewOptionButton(Control& c, QWidget* client);
+    QWidget* NewTextBox(TextBox& box, QWidget* client);
+    QWidget* NewComboBox(Control& c, QWidget* client);
+    QWidget* NewScrollBar(Control& c, QWidget* client);
+    QWidget* NewImage(Control& c, QWidget* client);
+    void NewMenu(Form& form, Menu& menu, qt::Binding& b);
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
+    void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
+    void ApplyCaption(Control& c, QWidget* w);
+    void ApplyBorderStyle(Control& c, QWidget* w);
+    void ApplyPicture(Image& image, QLabel* label);
     void ApplyForm(Form& form, Property p);
     void ApplyPlace(Control& c);
     void ApplyColors(Control& c);
