@@ -8,9 +8,11 @@
 
 #include "platform/services.h"
 #include "qt_internal.h"
+#include "qt_widgets.h"
 
 namespace platform {
 
+using qt::Binding;
 using qt::FromQ;
 using qt::ToQ;
 
@@ -135,6 +137,23 @@ std::u16string QtBackend::FolderDialog(const Form* owner, std::u16string_view ti
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return FromQ(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+QWidget* QtBackend::Impl::DialogParent(const Form* ownerForm) {
+    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (ownerForm)
+        if (QWidget* w = Window(*ownerForm); usable(w)) return w;
+    QWidget* active = QApplication::activeWindow();
+    const bool bound = FindBinding(
+        [&](const Control&, const Binding& b) { return b.widget == active && usable(active); });
+    return bound ? active : nullptr;
+}
+
+bool QtBackend::Impl::AnyTopmostShown() {
+    return FindBinding([](const Control& control, const Binding& b) {
+        return control.Kind() == ControlKind::Form && static_cast<const Form&>(control).Topmost() &&
+               b.widget->isVisible();
+    });
 }
 
 }  // namespace platform

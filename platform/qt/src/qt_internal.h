@@ -45,6 +45,23 @@ void InstallAccessibleFactory();
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
 
+// The model's line breaks are "\r\n"; a widget's are "\n".
+inline QString ForDisplay(const std::u16string& text) {
+    QString s = ToQ(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+inline std::u16string FromDisplay(QString s, bool multiLine) {
+    if (multiLine) s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return FromQ(s);
+}
+
+// Scroll bars with Min above Max run upside down in the model; Qt needs
+// min <= max, so such a bar is mirrored.
+inline bool Reversed(const VScrollBar& b) { return b.Min() > b.Max(); }
+inline int ToQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
+inline int FromQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
+
 class FormWindow;
 class SurfaceWidget;
 class ImagePeer;
