@@ -238,6 +238,8 @@ void Win32Backend::Impl::CreateForm(Form& form) {
     if (form.Loaded()) SyncAll(form);
 }
 
+// One switch over the kinds of control: each sets only its window class and
+// styles, and what follows is the same for all of them.
 void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
     const HWND parent = Hwnd(form);
     const wchar_t* cls = nullptr;
@@ -657,6 +659,62 @@ void Win32Backend::Impl::RebuildMenu(Form& form) {
     DrawMenuBar(fb->hwnd);
 }
 
+void Win32Backend::Impl::ApplyWindowless(Control& c, Property p) {
+    if (c.Kind() == ControlKind::Menu) {
+        if (p == Property::Caption || p == Property::Enabled || p == Property::Visible ||
+            p == Property::Checked)
+            RebuildMenu(c.Parent());
+        return;
+    }
+    if (p == Property::Place || p == Property::Visible || p == Property::Picture ||
+        p == Property::BackColor || p == Property::ForeColor)
+        InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
+}
+
+void Win32Backend::Impl::ApplyAlignment(Label& label, HWND hwnd) {
+    LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
+    SetWindowLongPtrW(hwnd, GWL_STYLE, style | AlignStyle(label.Alignment()));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Win32Backend::Impl::ApplyCaption(Control& c, HWND hwnd) {
+    switch (c.Kind()) {
+        case ControlKind::Label:
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::Frame:
+            SetText(hwnd, static_cast<CaptionControl&>(c).Caption());
+            break;
+        case ControlKind::TextBox:
+            SyncText(c);
+            break;
+        case ControlKind::ComboBox:
+            SyncList(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32Backend::Impl::ApplyBorderStyle(Control& c, HWND hwnd) {
+    if (c.Kind() == ControlKind::Label) {
+        const LONG_PTR was = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        LONG_PTR ex = was & ~LONG_PTR{WS_EX_CLIENTEDGE};
+        if (static_cast<Label&>(c).BorderStyle() == 1) ex |= WS_EX_CLIENTEDGE;
+        if (ex == was) return;
+        SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    } else if (c.Kind() == ControlKind::PictureBox) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+    }
+}
+
+// One case per property, each a call or two: split, it would only scatter
+// the dispatch.
 void Win32Backend::Impl::Apply(Control& c, Property p) {
     if (p == Property::DrawnText) {
         // Screen readers read a picture's text as its window text; they
@@ -667,40 +725,15 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
         return;
     }
     if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
-    if (c.Kind() == ControlKind::Menu) {
-        if (p == Property::Caption || p == Property::Enabled || p == Property::Visible ||
-            p == Property::Checked)
-            RebuildMenu(c.Parent());
-        return;
-    }
-    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image) {
-        if (p == Property::Place || p == Property::Visible || p == Property::Picture ||
-            p == Property::BackColor || p == Property::ForeColor)
-            InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
-        return;
-    }
+    if (c.Kind() == ControlKind::Menu || c.Kind() == ControlKind::Line ||
+        c.Kind() == ControlKind::Image)
+        return ApplyWindowless(c, p);
     Binding* b = Find(c);
     if (!b || !b->hwnd) return;
     HWND hwnd = b->hwnd;
     switch (p) {
         case Property::Caption:
-            switch (c.Kind()) {
-                case ControlKind::Label:
-                case ControlKind::CommandButton:
-                case ControlKind::CheckBox:
-                case ControlKind::OptionButton:
-                case ControlKind::Frame:
-                    SetText(hwnd, static_cast<CaptionControl&>(c).Caption());
-                    break;
-                case ControlKind::TextBox:
-                    SyncText(c);
-                    break;
-                case ControlKind::ComboBox:
-                    SyncList(c);
-                    break;
-                default:
-                    break;
-            }
+            ApplyCaption(c, hwnd);
             break;
         case Property::Enabled:
             if (!IsWindowEnabled(hwnd) != !c.Enabled()) EnableWindow(hwnd, c.Enabled());
@@ -730,28 +763,10 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
             SyncList(c);
             break;
         case Property::Alignment:
-            if (c.Kind() == ControlKind::Label) {
-                LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
-                SetWindowLongPtrW(hwnd, GWL_STYLE,
-                                  style | AlignStyle(static_cast<Label&>(c).Alignment()));
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
+            if (c.Kind() == ControlKind::Label) ApplyAlignment(static_cast<Label&>(c), hwnd);
             break;
         case Property::BorderStyle:
-            if (c.Kind() == ControlKind::Label) {
-                const LONG_PTR was = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-                LONG_PTR ex = was & ~LONG_PTR{WS_EX_CLIENTEDGE};
-                if (static_cast<Label&>(c).BorderStyle() == 1) ex |= WS_EX_CLIENTEDGE;
-                if (ex == was) break;
-                SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
-                SetWindowPos(
-                    hwnd, nullptr, 0, 0, 0, 0,
-                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-            } else if (c.Kind() == ControlKind::PictureBox) {
-                InvalidateRect(hwnd, nullptr, FALSE);
-                for (const auto& other : c.Parent().Controls())
-                    if (other->Container() == &c) ApplyPlace(*other);
-            }
+            ApplyBorderStyle(c, hwnd);
             break;
         case Property::Selection:
             if (c.Kind() == ControlKind::TextBox) {
@@ -990,6 +1005,8 @@ void Win32Backend::Impl::SurfaceChanged(const Control& c, const RECT* imageRect)
     InvalidateRect(hwnd, &r, FALSE);
 }
 
+// The form window's procedure: one case per message the form answers, each
+// short or handed on.
 LRESULT Win32Backend::Impl::FormProc(Form& form, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Binding* b = Find(form);
     if (attentionMessage && msg == attentionMessage) {

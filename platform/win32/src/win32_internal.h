@@ -105,6 +105,12 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
+    // Menus, lines and images have no window: the menu is built again, or
+    // the form that draws them repaints.
+    void ApplyWindowless(Control& c, Property p);
+    void ApplyAlignment(Label& label, HWND hwnd);
+    void ApplyCaption(Control& c, HWND hwnd);
+    void ApplyBorderStyle(Control& c, HWND hwnd);
     void ApplyForm(Form& form, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
