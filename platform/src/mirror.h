@@ -28,6 +28,15 @@ class TraceSubject {
     std::u16string name_;
 };
 
+// Scroll bars with Min above Max run upside down in the model; a native
+// range needs min <= max, so such a bar is mirrored (its values negated).
+struct NativeScroll {
+    int Min = 0, Max = 0, Value = 0;
+};
+NativeScroll ToNativeScroll(const VScrollBar& bar);
+// The model's value of a native position.
+int FromNativeScroll(const VScrollBar& bar, int native);
+
 template <typename Binding>
 class Mirror {
   public:

@@ -24,11 +24,11 @@
 
 namespace platform {
 
+using detail::FromNativeScroll;
 using qt::Binding;
 using qt::FormWindow;
 using qt::FromDisplay;
 using qt::FromQ;
-using qt::FromQtValue;
 using qt::ToQ;
 using qt::ToQColor;
 
@@ -215,7 +215,7 @@ QWidget* QtBackend::Impl::NewScrollBar(Control& c, QWidget* client) {
             default:
                 break;
         }
-        const int target = FromQtValue(bar, w->sliderPosition());
+        const int target = FromNativeScroll(bar, w->sliderPosition());
         w->setSliderPosition(w->value());  // the model moves it
         Post(c, [this, direction, page, target](Control& x) {
             auto& v = static_cast<VScrollBar&>(x);
@@ -229,7 +229,7 @@ QWidget* QtBackend::Impl::NewScrollBar(Control& c, QWidget* client) {
         });
     });
     QObject::connect(w, &QAbstractSlider::sliderReleased, [this, &c, w] {
-        const int target = FromQtValue(static_cast<VScrollBar&>(c), w->sliderPosition());
+        const int target = FromNativeScroll(static_cast<VScrollBar&>(c), w->sliderPosition());
         Post(c, [this, target](Control& x) {
             UserInput::ScrollTo(static_cast<VScrollBar&>(x), target);
             SyncValue(x);

@@ -56,12 +56,6 @@ inline std::u16string FromDisplay(QString s, bool multiLine) {
     return FromQ(s);
 }
 
-// Scroll bars with Min above Max run upside down in the model; Qt needs
-// min <= max, so such a bar is mirrored.
-inline bool Reversed(const VScrollBar& b) { return b.Min() > b.Max(); }
-inline int ToQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
-inline int FromQtValue(const VScrollBar& b, int v) { return Reversed(b) ? -v : v; }
-
 class FormWindow;
 class SurfaceWidget;
 class ImagePeer;

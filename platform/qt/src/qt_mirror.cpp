@@ -30,7 +30,6 @@ using qt::FormWindow;
 using qt::FromQ;
 using qt::ToQ;
 using qt::ToQColor;
-using qt::ToQtValue;
 
 namespace qt {
 
@@ -317,13 +316,12 @@ void QtBackend::Impl::SyncValue(Control& c) {
         case ControlKind::VScrollBar: {
             auto& bar = static_cast<VScrollBar&>(c);
             auto* w = static_cast<QScrollBar*>(b->widget);
-            const int lo = std::min(ToQtValue(bar, bar.Min()), ToQtValue(bar, bar.Max()));
-            const int hi = std::max(ToQtValue(bar, bar.Min()), ToQtValue(bar, bar.Max()));
-            w->setRange(lo, hi);
+            const detail::NativeScroll native = detail::ToNativeScroll(bar);
+            w->setRange(native.Min, native.Max);
             w->setSingleStep(std::max(bar.SmallChange(), 1));
             w->setPageStep(std::max(bar.LargeChange(), 1));
-            w->setValue(ToQtValue(bar, bar.Value()));
-            w->setSliderPosition(ToQtValue(bar, bar.Value()));
+            w->setValue(native.Value);
+            w->setSliderPosition(native.Value);
             break;
         }
         default:

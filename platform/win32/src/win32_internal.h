@@ -39,6 +39,56 @@ inline Color FromPixel(uint32_t p) {
 
 class DibPeer;
 
+// The window classes, command numbers and styles the backend's files share.
+namespace styles {
+
+inline constexpr wchar_t kFormClass[] = L"YudetamaTimerForm";
+inline constexpr wchar_t kSurfaceClass[] = L"YudetamaTimerSurface";
+// Command numbers: controls 1000 + their place in the form, menu items 0x4000 + it.
+inline constexpr UINT kControlIds = 1000;
+inline constexpr UINT kMenuIds = 0x4000;
+
+inline DWORD FormStyle(const Form& f) {
+    if (f.BorderStyle() == 0) return WS_POPUP | WS_CLIPSIBLINGS;
+    DWORD s = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
+    if (f.ControlBox()) {
+        s |= WS_SYSMENU;
+        if (f.MinButton()) s |= WS_MINIMIZEBOX;
+        if (f.MaxButton()) s |= WS_MAXIMIZEBOX;
+    }
+    if (f.BorderStyle() == 2 || f.BorderStyle() == 5) s |= WS_THICKFRAME;
+    return s;
+}
+
+inline DWORD FormExStyle(const Form& f) {
+    switch (f.BorderStyle()) {
+        case 3:
+            return WS_EX_DLGMODALFRAME;
+        case 4:
+        case 5:
+            return WS_EX_TOOLWINDOW;
+        default:
+            return 0;
+    }
+}
+
+inline DWORD AlignStyle(TextAlign a) {
+    switch (a) {
+        case TextAlign::Right:
+            return SS_RIGHT;
+        case TextAlign::Center:
+            return SS_CENTER;
+        default:
+            return SS_LEFT;
+    }
+}
+
+}  // namespace styles
+
+// A window's text, and setting it only where it differs (win32_mirror.cpp).
+std::u16string WindowText(HWND hwnd);
+void SetText(HWND hwnd, std::u16string_view text);
+
 // What the backend keeps for one control.
 struct Binding {
     Control* control = nullptr;
