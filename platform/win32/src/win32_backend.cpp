@@ -13,13 +13,6 @@
 
 namespace platform {
 
-using win32::Binding;
-using win32::U;
-using win32::W;
-using namespace win32::styles;
-using win32::SetText;
-using win32::WindowText;
-
 namespace {
 
 Win32Backend::Impl* g_impl = nullptr;

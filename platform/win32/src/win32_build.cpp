@@ -11,13 +11,6 @@
 
 namespace platform {
 
-using win32::Binding;
-using win32::U;
-using win32::W;
-using namespace win32::styles;
-using win32::SetText;
-using win32::WindowText;
-
 namespace {
 
 // A single-line edit control pastes only what comes before the first line

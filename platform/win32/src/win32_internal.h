@@ -232,4 +232,12 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
     void SurfaceChanged(const Control& c, const RECT* imageRect);
 };
 
+// The backend's files speak of these by their short names.
+using win32::Binding;
+using win32::U;
+using win32::W;
+using namespace win32::styles;
+using win32::SetText;
+using win32::WindowText;
+
 }  // namespace platform

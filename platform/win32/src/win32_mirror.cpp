@@ -11,13 +11,6 @@
 
 namespace platform {
 
-using win32::Binding;
-using win32::U;
-using win32::W;
-using namespace win32::styles;
-using win32::SetText;
-using win32::WindowText;
-
 namespace win32 {
 
 std::u16string WindowText(HWND hwnd) {
