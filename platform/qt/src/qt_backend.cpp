@@ -4,20 +4,11 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
 #include <QIcon>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
