@@ -12,6 +12,11 @@
 
 namespace platform::detail {
 
+// The errors of a property set to a value it does not take, and of a layout
+// entry that cannot be built (ui.cpp).
+[[noreturn]] void Invalid(const Control& c, const char* property);
+[[noreturn]] void DesignError(const LayoutEntry& e, const std::string& what);
+
 // HH:MM:SS of a time of day in seconds (the fraction cut off).
 std::u16string ClockText(double secondsSinceMidnight);
 // Empties the event queue and forgets an earlier End() (pump.cpp).

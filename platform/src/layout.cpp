@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "internal.h"
 #include "platform/resources.h"
@@ -111,15 +113,88 @@ struct Parser {
         return v;
     }
 
-    void Field(LayoutEntry& e, const std::string& key, const std::vector<Piece>& v) const {
-        auto text = [&] { return FromUtf8(Expect(v, 1, key)[0].Text); };
-        auto one = [&] { return Expect(v, 1, key)[0]; };
+    std::u16string Text(const std::vector<Piece>& v, const std::string& key) const {
+        return FromUtf8(Expect(v, 1, key)[0].Text);
+    }
+
+    // The fields that take one value of a kind, by the entry's member they set.
+    template <typename T>
+    using FieldsOf = std::map<std::string_view, std::optional<T> LayoutEntry::*>;
+    static const FieldsOf<std::u16string>& TextFields() {
+        static const FieldsOf<std::u16string> fields = {
+            {"caption", &LayoutEntry::Caption},      {"text", &LayoutEntry::Caption},
+            {"tooltip", &LayoutEntry::ToolTip},      {"tag", &LayoutEntry::Tag},
+            {"picture", &LayoutEntry::Picture},      {"icon", &LayoutEntry::Icon},
+            {"label", &LayoutEntry::AccessibleName}, {"focus", &LayoutEntry::FirstFocus}};
+        return fields;
+    }
+    static const FieldsOf<bool>& FlagFields() {
+        static const FieldsOf<bool> fields = {
+            {"enabled", &LayoutEntry::Enabled},     {"visible", &LayoutEntry::Visible},
+            {"multiline", &LayoutEntry::MultiLine}, {"locked", &LayoutEntry::Locked},
+            {"stretch", &LayoutEntry::Stretch},     {"autoredraw", &LayoutEntry::AutoRedraw},
+            {"checked", &LayoutEntry::Checked},     {"controlbox", &LayoutEntry::ControlBox},
+            {"takefocus", &LayoutEntry::TakeFocus}, {"minbutton", &LayoutEntry::MinButton},
+            {"maxbutton", &LayoutEntry::MaxButton}, {"default", &LayoutEntry::Default},
+            {"cancel", &LayoutEntry::Cancel}};
+        return fields;
+    }
+    static const FieldsOf<int32_t>& IntegerFields() {
+        static const FieldsOf<int32_t> fields = {{"value", &LayoutEntry::Value},
+                                                 {"min", &LayoutEntry::Min},
+                                                 {"max", &LayoutEntry::Max},
+                                                 {"smallchange", &LayoutEntry::SmallChange},
+                                                 {"largechange", &LayoutEntry::LargeChange},
+                                                 {"listindex", &LayoutEntry::ListIndex},
+                                                 {"border", &LayoutEntry::BorderStyle},
+                                                 {"scrollbars", &LayoutEntry::ScrollBars},
+                                                 {"windowstate", &LayoutEntry::WindowState}};
+        return fields;
+    }
+    static const FieldsOf<Color>& ColorFields() {
+        static const FieldsOf<Color> fields = {{"backcolor", &LayoutEntry::BackColor},
+                                               {"forecolor", &LayoutEntry::ForeColor},
+                                               {"bordercolor", &LayoutEntry::BorderColor}};
+        return fields;
+    }
+
+    int32_t StartUpPosition(const Piece& p) const {
+        const std::string& w = p.Text;
+        if (w == "manual") return 0;
+        if (w == "owner") return 1;
+        if (w == "screen") return 2;
+        Fail("startup is manual, owner or screen");
+    }
+    TextAlign Alignment(const Piece& p) const {
+        const std::string& w = p.Text;
+        if (w == "left") return TextAlign::Left;
+        if (w == "right") return TextAlign::Right;
+        if (w == "center") return TextAlign::Center;
+        Fail("align is left, right or center");
+    }
+    FontSpec Font(const std::vector<Piece>& v) const {
+        if (v.size() < 2 || !v[0].Quoted) Fail("font is \"name\",size[,bold][,italic]");
+        FontSpec f;
+        f.Name = FromUtf8(v[0].Text);
+        f.Size = Number(v[1]);
+        if (!(f.Size > 0)) Fail("a font size must be positive");
+        for (size_t k = 2; k < v.size(); ++k) {
+            if (v[k].Text == "bold")
+                f.Bold = true;
+            else if (v[k].Text == "italic")
+                f.Italic = true;
+            else
+                Fail("font styles are bold and italic");
+        }
+        return f;
+    }
+
+    // The fields of a shape of their own; false for a key that is none of them.
+    bool OtherField(LayoutEntry& e, const std::string& key, const std::vector<Piece>& v) const {
         if (key == "in") {
-            e.Container = text();
-        } else if (key == "caption" || key == "text") {
-            e.Caption = text();
+            e.Container = Text(v, key);
         } else if (key == "text+" || key == "caption+") {
-            e.Caption = e.Caption.value_or(u"") + text();
+            e.Caption = e.Caption.value_or(u"") + Text(v, key);
         } else if (key == "place") {
             Expect(v, 4, key);
             e.Placement = Place{Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])};
@@ -127,108 +202,31 @@ struct Parser {
         } else if (key == "points") {
             Expect(v, 4, key);
             e.LinePoints = Points{Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])};
-        } else if (key == "tooltip") {
-            e.ToolTip = text();
-        } else if (key == "tag") {
-            e.Tag = text();
-        } else if (key == "picture") {
-            e.Picture = text();
-        } else if (key == "icon") {
-            e.Icon = text();
-        } else if (key == "label") {
-            e.AccessibleName = text();
         } else if (key == "item") {
-            e.Items.push_back(text());
-        } else if (key == "enabled") {
-            e.Enabled = Flag(one());
-        } else if (key == "visible") {
-            e.Visible = Flag(one());
-        } else if (key == "multiline") {
-            e.MultiLine = Flag(one());
-        } else if (key == "locked") {
-            e.Locked = Flag(one());
-        } else if (key == "stretch") {
-            e.Stretch = Flag(one());
-        } else if (key == "autoredraw") {
-            e.AutoRedraw = Flag(one());
-        } else if (key == "checked") {
-            e.Checked = Flag(one());
-        } else if (key == "controlbox") {
-            e.ControlBox = Flag(one());
-        } else if (key == "takefocus") {
-            e.TakeFocus = Flag(one());
-        } else if (key == "focus") {
-            e.FirstFocus = text();
-        } else if (key == "minbutton") {
-            e.MinButton = Flag(one());
-        } else if (key == "maxbutton") {
-            e.MaxButton = Flag(one());
-        } else if (key == "default") {
-            e.Default = Flag(one());
-        } else if (key == "cancel") {
-            e.Cancel = Flag(one());
-        } else if (key == "value") {
-            e.Value = Integer(one());
-        } else if (key == "min") {
-            e.Min = Integer(one());
-        } else if (key == "max") {
-            e.Max = Integer(one());
-        } else if (key == "smallchange") {
-            e.SmallChange = Integer(one());
-        } else if (key == "largechange") {
-            e.LargeChange = Integer(one());
-        } else if (key == "listindex") {
-            e.ListIndex = Integer(one());
-        } else if (key == "border") {
-            e.BorderStyle = Integer(one());
-        } else if (key == "scrollbars") {
-            e.ScrollBars = Integer(one());
-        } else if (key == "windowstate") {
-            e.WindowState = Integer(one());
+            e.Items.push_back(Text(v, key));
         } else if (key == "startup") {
-            const std::string w = one().Text;
-            if (w == "manual")
-                e.StartUpPosition = 0;
-            else if (w == "owner")
-                e.StartUpPosition = 1;
-            else if (w == "screen")
-                e.StartUpPosition = 2;
-            else
-                Fail("startup is manual, owner or screen");
+            e.StartUpPosition = StartUpPosition(Expect(v, 1, key)[0]);
         } else if (key == "align") {
-            const std::string w = one().Text;
-            if (w == "left")
-                e.Alignment = TextAlign::Left;
-            else if (w == "right")
-                e.Alignment = TextAlign::Right;
-            else if (w == "center")
-                e.Alignment = TextAlign::Center;
-            else
-                Fail("align is left, right or center");
-        } else if (key == "backcolor") {
-            e.BackColor = ColorValue(one());
-        } else if (key == "forecolor") {
-            e.ForeColor = ColorValue(one());
-        } else if (key == "bordercolor") {
-            e.BorderColor = ColorValue(one());
+            e.Alignment = Alignment(Expect(v, 1, key)[0]);
         } else if (key == "font") {
-            if (v.size() < 2 || !v[0].Quoted) Fail("font is \"name\",size[,bold][,italic]");
-            FontSpec f;
-            f.Name = FromUtf8(v[0].Text);
-            f.Size = Number(v[1]);
-            if (!(f.Size > 0)) Fail("a font size must be positive");
-            for (size_t k = 2; k < v.size(); ++k) {
-                if (v[k].Text == "bold")
-                    f.Bold = true;
-                else if (v[k].Text == "italic")
-                    f.Italic = true;
-                else
-                    Fail("font styles are bold and italic");
-            }
-            e.Font = f;
+            e.Font = Font(v);
         } else {
-            Fail("unknown field '" + key + "'");
+            return false;
         }
+        return true;
+    }
+
+    void Field(LayoutEntry& e, const std::string& key, const std::vector<Piece>& v) const {
+        if (auto it = TextFields().find(key); it != TextFields().end())
+            e.*it->second = Text(v, key);
+        else if (auto flag = FlagFields().find(key); flag != FlagFields().end())
+            e.*flag->second = Flag(Expect(v, 1, key)[0]);
+        else if (auto n = IntegerFields().find(key); n != IntegerFields().end())
+            e.*n->second = Integer(Expect(v, 1, key)[0]);
+        else if (auto color = ColorFields().find(key); color != ColorFields().end())
+            e.*color->second = ColorValue(Expect(v, 1, key)[0]);
+        else if (!OtherField(e, key, v))
+            Fail("unknown field '" + key + "'");
     }
 
     void Fields(LayoutEntry& e, std::string_view s, size_t i) const {

@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "platform/layout.h"
+#include "platform/qt_seams.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "probe_form.h"
-#include "qt_internal.h"
 #include "qt_test_support.h"
 
 namespace {

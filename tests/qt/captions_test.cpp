@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/layout.h"
+#include "platform/qt_seams.h"
 #include "platform/resources.h"
-#include "qt_internal.h"
-#include "qt_surface.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/version_window/frm_about.h"
@@ -76,9 +75,9 @@ TEST_F(CaptionTest, VersionWindowShowsTheWholeName) {
     timer::FrmMain frm;
     timer::FrmAbout& about = frm.About();
     about.Load();
-    const auto* peer = dynamic_cast<const qt::ImagePeer*>(&about.Pic.BackingImage());
-    ASSERT_NE(peer, nullptr);
-    const QImage image = peer->Image();
+    const QImage* peerImage = qt::SurfaceImage(about.Pic.BackingImage());
+    ASSERT_NE(peerImage, nullptr);
+    const QImage image = *peerImage;
     const QRgb back = image.pixel(image.width() / 2, 0);
     auto columnInk = [&](int x) {
         return qt_test::InkPixels(image, QRect(x, 0, 1, image.height()), back);

@@ -9,8 +9,8 @@
 #include <QTime>
 
 #include "platform/codepage.h"
+#include "platform/qt_seams.h"
 #include "private_bus.h"
-#include "qt_internal.h"
 #include "x11_test_support.h"
 
 #ifdef YT_PROGRAM

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qt_internal.h"
+#include "platform/qt_seams.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/version_window/frm_about.h"

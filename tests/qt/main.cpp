@@ -9,7 +9,7 @@
 #include <QDir>
 #include <string>
 
-#include "qt_services.h"
+#include "platform/qt_seams.h"
 #include "qt_test_support.h"
 
 namespace qt_test {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/qt_seams.h"
 #include "platform/system.h"
 #include "private_bus.h"
-#include "qt_internal.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 

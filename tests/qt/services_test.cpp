@@ -18,8 +18,7 @@
 #include <cstring>
 #include <functional>
 
-#include "qt_internal.h"
-#include "qt_services.h"
+#include "platform/qt_seams.h"
 #include "qt_test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/layout.h"
 #include "platform/pump.h"
+#include "platform/qt_seams.h"
 #include "platform/ui.h"
-#include "qt_internal.h"
 #include "qt_test_support.h"
 
 namespace {

@@ -11,11 +11,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "platform/qt_seams.h"
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "platform/system.h"
-#include "qt_internal.h"
-#include "qt_services.h"
 #include "qt_test_support.h"
 #include "timer/main_window/frm_main.h"
 #include "timer_tour.h"

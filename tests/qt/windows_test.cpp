@@ -19,7 +19,7 @@
 
 #include "gentoolcmd/gentoolcmd.h"
 #include "platform/pump.h"
-#include "qt_internal.h"
+#include "platform/qt_seams.h"
 #include "qt_test_support.h"
 #include "timer/countdown_window/frm_time_msg.h"
 #include "timer/main_window/frm_main.h"

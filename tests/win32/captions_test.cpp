@@ -5,9 +5,9 @@
 
 #include "platform/layout.h"
 #include "platform/resources.h"
+#include "platform/win32_seams.h"
 #include "timer/main_window/frm_main.h"
 #include "timer/version_window/frm_about.h"
-#include "win32_internal.h"
 #include "win32_test_support.h"
 
 namespace {

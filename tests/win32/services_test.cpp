@@ -7,7 +7,7 @@
 #include "platform/power.h"
 #include "platform/pump.h"
 #include "platform/system_power.h"
-#include "win32_internal.h"
+#include "platform/win32_seams.h"
 #include "win32_test_support.h"
 
 namespace {

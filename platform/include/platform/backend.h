@@ -56,6 +56,11 @@ struct ClockReading {
     double Seconds = 0;  // since midnight, with a fraction
 };
 
+// Where a native backend tells what reaches the screen, for measurements
+// and tests (the backends' SetTrace says which events).
+using TraceSink = std::function<void(std::string_view event, std::u16string_view subject,
+                                     std::u16string_view detail)>;
+
 enum class WaitResult {
     Input,     // input is pending
     Deadline,  // the deadline came

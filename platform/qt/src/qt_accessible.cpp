@@ -117,13 +117,13 @@ void QtBackend::Impl::TellScreenReaders() {
     changed.swap(drawnTextChanged);
     if (!QAccessible::isActive()) return;
     for (uint64_t id : changed) {
-        auto it = byId.find(id);
-        if (it == byId.end()) continue;
-        QWidget* w = Widget(*it->second);
+        Control* c = ById(id);
+        if (!c) continue;
+        QWidget* w = Widget(*c);
         if (!w) continue;
         QAccessibleEvent named(w, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
-        const auto& pic = static_cast<const PictureBox&>(*it->second);
+        const auto& pic = static_cast<const PictureBox&>(*c);
         if (pic.HasMeter()) {
             QAccessibleValueChangeEvent value(w, pic.MeterValue());
             QAccessible::updateAccessibility(&value);

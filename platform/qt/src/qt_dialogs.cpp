@@ -8,10 +8,11 @@
 
 #include "platform/services.h"
 #include "qt_internal.h"
-#include "qt_services.h"
+#include "qt_widgets.h"
 
 namespace platform {
 
+using qt::Binding;
 using qt::FromQ;
 using qt::ToQ;
 
@@ -138,10 +139,21 @@ std::u16string QtBackend::FolderDialog(const Form* owner, std::u16string_view ti
     return FromQ(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
-bool QtBackend::PlaySound(std::u16string_view name, uint32_t flags) {
-    return impl_->sound->Play(ToQ(name), flags);
+QWidget* QtBackend::Impl::DialogParent(const Form* ownerForm) {
+    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (ownerForm)
+        if (QWidget* w = Window(*ownerForm); usable(w)) return w;
+    QWidget* active = QApplication::activeWindow();
+    const bool bound = FindBinding(
+        [&](const Control&, const Binding& b) { return b.widget == active && usable(active); });
+    return bound ? active : nullptr;
 }
 
-int32_t QtBackend::ExitWindows(int32_t flags) { return qt::RequestSessionEnd(flags); }
+bool QtBackend::Impl::AnyTopmostShown() {
+    return FindBinding([](const Control& control, const Binding& b) {
+        return control.Kind() == ControlKind::Form && static_cast<const Form&>(control).Topmost() &&
+               b.widget->isVisible();
+    });
+}
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <atomic>
 
+#include "platform/qt_backend.h"
 #include "platform/services.h"
 #include "qt_services.h"
 
@@ -180,3 +181,9 @@ int32_t RequestSessionEnd(int32_t flags) {
 }
 
 }  // namespace platform::qt
+
+namespace platform {
+
+int32_t QtBackend::ExitWindows(int32_t flags) { return qt::RequestSessionEnd(flags); }
+
+}  // namespace platform

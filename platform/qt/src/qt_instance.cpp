@@ -26,13 +26,13 @@
 
 #include "platform/qt_backend.h"
 #include "qt_internal.h"
+#include "qt_services.h"
 
 namespace platform {
 namespace qt {
 namespace {
 std::string g_claimSuffix;
 }
-void SetInstanceClaimSuffix(std::string suffix);  // qt_services.h
 void SetInstanceClaimSuffix(std::string suffix) { g_claimSuffix = std::move(suffix); }
 }  // namespace qt
 

@@ -18,7 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirror.h"
 #include "platform/qt_backend.h"
+#include "platform/qt_seams.h"
 #include "platform/ui.h"
 
 struct xcb_connection_t;
@@ -27,27 +29,11 @@ class QWidget;
 class QWindow;
 class QMenu;
 class QMenuBar;
+class QLabel;
 class QSocketNotifier;
 
 namespace platform::qt {
 
-inline QString ToQ(std::u16string_view s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-inline std::u16string FromQ(const QString& s) { return s.toStdU16String(); }
-
-// 0x00BBGGRR <-> Qt.
-inline QColor ToQColor(Color rgb) {
-    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>((rgb >> 16) & 0xFF));
-}
-inline Color FromQColor(const QColor& c) {
-    return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) |
-           (static_cast<Color>(c.blue()) << 16);
-}
-
-// The font of a FontSpec; Windows Japanese faces map to installed ones.
-QFont ToQFont(const FontSpec& wanted);
 // Registers the substitutes for the Windows Japanese faces (once).
 void InstallFontSubstitutes();
 // Sets or clears the window's urgency hint (X11; nothing elsewhere).
@@ -56,18 +42,19 @@ void SetUrgencyHint(QWidget& window, bool on);
 // where Qt's own guess is wrong (once; qt_accessible.cpp).
 void InstallAccessibleFactory();
 
-// Whether windows on that Qt platform hear of being minimised and restored.
-bool ReportsWindowStates(const QString& platformName);
-
 // "&&" -> "&", "&X" -> "X": label captions, which Qt shows literally.
 QString WithoutMnemonic(const QString& text);
 
-// The room the style gives a caption inside the widget, in pixels; 0 where
-// nothing is fitted (a label meant to wrap over several lines).
-double CaptionRoom(QWidget* w, const QFont& font);
-// The texts the widget shows in one line each: its caption's lines, or a
-// list's items.
-QStringList CaptionLines(QWidget* w);
+// The model's line breaks are "\r\n"; a widget's are "\n".
+inline QString ForDisplay(const std::u16string& text) {
+    QString s = ToQ(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+inline std::u16string FromDisplay(QString s, bool multiLine) {
+    if (multiLine) s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return FromQ(s);
+}
 
 class FormWindow;
 class SurfaceWidget;
@@ -106,9 +93,6 @@ struct ScreenPut {
 // caller repaints instead (qt_screen_put.cpp).
 bool PutOnScreen(ScreenPut& state, QWidget& w, const QImage& image, const QRect& imageRect,
                  QPoint imageAt);
-// Text in pictures goes from cached glyph masks (on) or always through the
-// painter (off, for tests that compare the two).
-void SetGlyphMasks(bool on);
 
 // What the backend keeps for one control.
 struct Binding {
@@ -120,25 +104,19 @@ struct Binding {
     int pendingEdits = 0;       // typed texts posted and not yet taken
 };
 
-class Sound;
 class Power;
 
 }  // namespace platform::qt
 
 namespace platform {
 
-class QtBackend::Impl {
+class QtBackend::Impl : public detail::Mirror<qt::Binding> {
   public:
     explicit Impl(QtBackend& owner);
     ~Impl();
 
     QtBackend& owner;
-    std::unordered_map<const Control*, qt::Binding> bindings;
-    std::unordered_map<uint64_t, Control*> byId;
     std::unordered_map<const Control*, qt::ImagePeer*> peers;
-    TraceSink trace;
-    uint64_t traceSubjectOf = 0;  // the control whose name traceSubject holds
-    std::u16string traceSubject;
     int menuBarHeight = 19;
     bool iconSet = false;
     // The waits' deadline: a timer file on the monotonic clock wakes the
@@ -159,27 +137,33 @@ class QtBackend::Impl {
     std::vector<QMetaObject::Connection> screenWatch;
     void ForgetScreenWatch();
 
-    double Tppx();
-    double Tppy();
-    int Px(double twips) { return ToPixel(twips / Tppx()); }
-    int Py(double twips) { return ToPixel(twips / Tppy()); }
-    static int ToPixel(double v);
-
-    qt::Binding* Find(const Control& c);
     QWidget* Widget(const Control& c);
     qt::FormWindow* Window(const Form& f);
-
-    // Queues a user's action on a control for the next DoEvents; it is
-    // dropped when the control is gone by then.
-    void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
     // Forgets the form's window and widgets; the window is the caller's.
     qt::FormWindow* DropForm(Form& form);
     void CreateControl(Form& form, Control& c);
+    // The widget of each kind of control, made in the form's client area.
+    std::function<void()> Clicked(Control& c);
+    std::function<void(QString)> Typed(Control& c);
+    QWidget* NewLabel(Control& c, QWidget* client);
+    QWidget* NewButton(Control& c, QWidget* client);
+    QWidget* NewFrame(QWidget* client);
+    QWidget* NewCheckBox(Control& c, QWidget* client);
+    QWidget* NewOptionButton(Control& c, QWidget* client);
+    QWidget* NewTextBox(TextBox& box, QWidget* client);
+    QWidget* NewComboBox(Control& c, QWidget* client);
+    QWidget* NewScrollBar(Control& c, QWidget* client);
+    QWidget* NewImage(Control& c, QWidget* client);
+    void NewMenu(Form& form, Menu& menu, qt::Binding& b);
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
+    void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
+    void ApplyCaption(Control& c, QWidget* w);
+    void ApplyBorderStyle(Control& c, QWidget* w);
+    void ApplyPicture(Image& image, QLabel* label);
     void ApplyForm(Form& form, Property p);
     void ApplyPlace(Control& c);
     void ApplyColors(Control& c);
@@ -221,7 +205,6 @@ class QtBackend::Impl {
     // Repaints that part of a surface's image (empty: all of it).
     void SurfaceChanged(const Control& c, const QRect& imageRect);
     qt::ScreenPut screenPut;
-    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
     QWidget* DialogParent(const Form* owner);
     bool AnyTopmostShown();
 };

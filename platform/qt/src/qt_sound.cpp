@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/qt_backend.h"
 #include "platform/services.h"
+#include "qt_internal.h"
 #include "qt_services.h"
 
 namespace platform::qt {
@@ -253,3 +255,11 @@ bool Sound::Play(const QString& path, uint32_t flags) {
 }
 
 }  // namespace platform::qt
+
+namespace platform {
+
+bool QtBackend::PlaySound(std::u16string_view name, uint32_t flags) {
+    return impl_->sound->Play(qt::ToQ(name), flags);
+}
+
+}  // namespace platform

@@ -368,6 +368,11 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
 
 void SetGlyphMasks(bool on) { glyphMasks = on; }
 
+const QImage* SurfaceImage(const SurfacePeer& peer) {
+    const auto* mine = dynamic_cast<const ImagePeer*>(&peer);
+    return mine ? &mine->Image() : nullptr;
+}
+
 bool ImagePeer::DrawRun(Font& f, const Shaped& s, int x, int y, QRgb pen) {
     if (!glyphMasks || dpr_ != 1 || !f.WholePixels) return false;
     const std::vector<quint32>& indexes = s.Indexes;

@@ -24,17 +24,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirror.h"
 #include "platform/ui.h"
 #include "platform/win32_backend.h"
+#include "platform/win32_seams.h"
 
 namespace platform::win32 {
 
-inline std::wstring W(std::u16string_view s) {
-    return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
-}
-inline std::u16string U(std::wstring_view s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.data()), s.size());
-}
 // The model's colours are COLORREF already (0x00BBGGRR); DIB pixels are 0x00RRGGBB.
 inline uint32_t ToPixel(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline Color FromPixel(uint32_t p) {
@@ -42,6 +38,56 @@ inline Color FromPixel(uint32_t p) {
 }
 
 class DibPeer;
+
+// The window classes, command numbers and styles the backend's files share.
+namespace styles {
+
+inline constexpr wchar_t kFormClass[] = L"YudetamaTimerForm";
+inline constexpr wchar_t kSurfaceClass[] = L"YudetamaTimerSurface";
+// Command numbers: controls 1000 + their place in the form, menu items 0x4000 + it.
+inline constexpr UINT kControlIds = 1000;
+inline constexpr UINT kMenuIds = 0x4000;
+
+inline DWORD FormStyle(const Form& f) {
+    if (f.BorderStyle() == 0) return WS_POPUP | WS_CLIPSIBLINGS;
+    DWORD s = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
+    if (f.ControlBox()) {
+        s |= WS_SYSMENU;
+        if (f.MinButton()) s |= WS_MINIMIZEBOX;
+        if (f.MaxButton()) s |= WS_MAXIMIZEBOX;
+    }
+    if (f.BorderStyle() == 2 || f.BorderStyle() == 5) s |= WS_THICKFRAME;
+    return s;
+}
+
+inline DWORD FormExStyle(const Form& f) {
+    switch (f.BorderStyle()) {
+        case 3:
+            return WS_EX_DLGMODALFRAME;
+        case 4:
+        case 5:
+            return WS_EX_TOOLWINDOW;
+        default:
+            return 0;
+    }
+}
+
+inline DWORD AlignStyle(TextAlign a) {
+    switch (a) {
+        case TextAlign::Right:
+            return SS_RIGHT;
+        case TextAlign::Center:
+            return SS_CENTER;
+        default:
+            return SS_LEFT;
+    }
+}
+
+}  // namespace styles
+
+// A window's text, and setting it only where it differs (win32_mirror.cpp).
+std::u16string WindowText(HWND hwnd);
+void SetText(HWND hwnd, std::u16string_view text);
 
 // What the backend keeps for one control.
 struct Binding {
@@ -65,48 +111,27 @@ F* SystemFunction(const wchar_t* library, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemFunction(library, name)));
 }
 
-// What the sound service is handed for a request to play `path` (empty: stop).
-enum class SoundChoice { Stop, File, SystemDefault, Silence };
-// Larger files are not played: the sound service reads a wave file whole.
-inline constexpr uint64_t kLargestSoundFile = uint64_t{128} << 20;
-// A file is handed over only when it is a regular file (no folder, device or
-// pipe) from a wave header's size up to the limit; otherwise the system's
-// default sound, or silence with NoDefault. Looks only at the file's
-// attributes (links resolved), so nothing is read; on a network path the
-// answer can still take long.
-SoundChoice ChooseSound(std::wstring_view path, uint32_t flags);
-
 // The bytes of a picture: one of the program's resources (a relative name)
 // or a file (an absolute path).
 std::optional<std::string> ReadPictureFile(std::u16string_view path);
 // An icon of about that size from the bytes of an .ico file; null if none.
 HICON IconFromIcoBytes(std::string_view bytes, int cx, int cy);
 
-// The pixels a control leaves its caption in this font (0: not fitted, such
-// as a label of several lines), the caption's lines (a list's items), and
-// how wide the widest of them draws.
-int CaptionRoom(HDC dc, HWND hwnd, ControlKind kind, HFONT font);
-std::vector<std::wstring> CaptionLines(const Control& c);
-int CaptionWidth(HDC dc, HWND hwnd, ControlKind kind, HFONT font,
-                 const std::vector<std::wstring>& lines);
 int AverageCharWidth(HDC dc, HFONT font);
 
 }  // namespace platform::win32
 
 namespace platform {
 
-class Win32Backend::Impl {
+class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
   public:
     explicit Impl(Win32Backend& owner);
     ~Impl();
 
     Win32Backend& owner;
     HINSTANCE instance = nullptr;
-    std::unordered_map<const Control*, win32::Binding> bindings;
     std::unordered_map<HWND, Control*> byHwnd;
-    std::unordered_map<uint64_t, Control*> byId;
     std::unordered_map<const Control*, win32::DibPeer*> peers;
-    TraceSink trace;
     ExitRequest exitRequest;
     HANDLE waitTimer = nullptr;
     HWND lastActive = nullptr;
@@ -122,21 +147,20 @@ class Win32Backend::Impl {
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
     std::map<std::wstring, HICON> icons;
 
-    double Tppx();
-    double Tppy();
-    int Px(double twips);
-    int Py(double twips);
-
-    win32::Binding* Find(const Control& c);
     HWND Hwnd(const Control& c);
     Form* FormOf(HWND hwnd);
-    void Post(const Control& c, std::function<void(Control&)> action);
 
     void CreateForm(Form& form);
     void CreateControl(Form& form, Control& c, int index);
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
+    // Menus, lines and images have no window: the menu is built again, or
+    // the form that draws them repaints.
+    void ApplyWindowless(Control& c, Property p);
+    void ApplyAlignment(Label& label, HWND hwnd);
+    void ApplyCaption(Control& c, HWND hwnd);
+    void ApplyBorderStyle(Control& c, HWND hwnd);
     void ApplyForm(Form& form, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
@@ -206,7 +230,14 @@ class Win32Backend::Impl {
 
     win32::DibPeer* PeerOf(const Control& c);
     void SurfaceChanged(const Control& c, const RECT* imageRect);
-    void Trace(std::string_view event, const Control& c, std::u16string_view detail);
 };
+
+// The backend's files speak of these by their short names.
+using win32::Binding;
+using win32::U;
+using win32::W;
+using namespace win32::styles;
+using win32::SetText;
+using win32::WindowText;
 
 }  // namespace platform

@@ -58,8 +58,6 @@ class QtBackend final : public Backend {
     // Events for measurements: "text" (a text drawn into a surface, detail =
     // the text), "paint" (a surface painted on screen), "shown" (a form's
     // window painted for the first time). Subject is "Form.Control".
-    using TraceSink = std::function<void(std::string_view event, std::u16string_view subject,
-                                         std::u16string_view detail)>;
     void SetTrace(TraceSink sink);
 
     class Impl;

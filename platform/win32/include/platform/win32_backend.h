@@ -61,8 +61,6 @@ class Win32Backend final : public Backend {
     // surface, detail = the text), "paint" (a surface painted on screen),
     // "shown" (a form's window painted for the first time). Subject is
     // "Form" or "Form.Control".
-    using TraceSink = std::function<void(std::string_view event, std::u16string_view subject,
-                                         std::u16string_view detail)>;
     void SetTrace(TraceSink sink);
 
     // The last step of the exit request, after the shut-down right has been

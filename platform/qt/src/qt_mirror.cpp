@@ -1,0 +1,521 @@
+// Mirroring the model: a form's and its controls' properties onto their
+// window and widgets.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/layout.h"
+#include "platform/qt_backend.h"
+#include "platform/resources.h"
+#include "qt_internal.h"
+#include "qt_surface.h"
+#include "qt_widgets.h"
+
+namespace platform {
+
+using qt::Binding;
+using qt::ForDisplay;
+using qt::FormWindow;
+using qt::FromQ;
+using qt::ToQ;
+using qt::ToQColor;
+
+namespace qt {
+
+QString WithoutMnemonic(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace qt
+
+namespace {
+
+Qt::Alignment ToQtAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        case TextAlign::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+// Palette colours of a control's normal (active and inactive) state; the
+// disabled state keeps the style's grey text.
+void SetRole(QPalette& pal, QPalette::ColorRole role, const QColor& c, bool allGroups) {
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    if (allGroups) pal.setColor(QPalette::Disabled, role, c);
+}
+
+}  // namespace
+
+void QtBackend::Impl::SyncAll(Form& form) {
+    // Once for the whole form, after every control has its place.
+    const bool nested = building;
+    building = true;
+    SyncAllControls(form);
+    building = nested;
+    RefreshKeyboard(form);
+}
+
+void QtBackend::Impl::SyncAllControls(Form& form) {
+    ApplyWindowFlags(form);
+    for (Property p : {Property::Caption, Property::Enabled, Property::Place}) ApplyForm(form, p);
+    for (const auto& c : form.Controls())
+        for (Property p :
+             {Property::Caption, Property::Enabled, Property::Visible, Property::BackColor,
+              Property::Font, Property::Place, Property::ToolTip, Property::Value, Property::List,
+              Property::Alignment, Property::BorderStyle, Property::Picture, Property::Checked,
+              Property::Selection})
+            Apply(*c, p);
+    ApplyVisible(form);
+}
+
+void QtBackend::Impl::ApplyForm(Form& form, Property p) {
+    FormWindow* w = Window(form);
+    if (!w) return;
+    switch (p) {
+        case Property::Caption:
+            w->setWindowTitle(ToQ(form.Caption()));
+            break;
+        case Property::Enabled:
+            w->setEnabled(form.Enabled());
+            break;
+        case Property::Visible:
+            ApplyVisible(form);
+            break;
+        case Property::WindowState:
+            ApplyWindowState(form);
+            break;
+        case Property::ZOrder:
+            ApplyWindowFlags(form);
+            if (w->isVisible()) w->raise();
+            break;
+        case Property::Place:
+            ApplyPlace(form);
+            RefreshKeyboard(form);
+            break;
+        case Property::BackColor:
+        case Property::Font:
+            w->Client()->update();
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::Impl::ApplyWindowFlags(Form& form) {
+    FormWindow* w = Window(form);
+    if (!w) return;
+    // A modal form is a dialog to the window manager too.
+    Qt::WindowFlags flags =
+        (ModalForm() == &form ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (form.BorderStyle() == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::WindowTitleHint;
+        if (form.ControlBox()) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (form.ControlBox() && form.MinButton()) flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (form.Topmost()) flags |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() == flags) return;
+    const bool shown = w->isVisible();
+    w->Applying([&] { w->setWindowFlags(flags); });
+    // Changing the flags re-creates a shown window hidden.
+    if (shown) ApplyVisible(form);
+}
+
+void QtBackend::Impl::ApplyVisible(Form& form) {
+    FormWindow* w = Window(form);
+    if (!w) return;
+    const bool want = form.Visible() && form.Loaded();
+    w->Applying([&] {
+        if (!want) {
+            w->hide();
+            return;
+        }
+        Qt::WindowStates state = Qt::WindowNoState;
+        if (form.WindowState() == WinState::Minimized) state = Qt::WindowMinimized;
+        if (form.WindowState() == WinState::Maximized) state = Qt::WindowMaximized;
+        if (!w->isVisible()) {
+            w->setWindowState(state);
+            w->show();
+            if (state == Qt::WindowNoState) {
+                w->raise();
+                if (form.TakesFocus()) w->activateWindow();
+            }
+        } else if (w->windowState() != state) {
+            ApplyWindowState(form);
+        }
+    });
+}
+
+void QtBackend::Impl::ApplyWindowState(Form& form) {
+    FormWindow* w = Window(form);
+    if (!w || !w->isVisible()) {
+        if (w && form.Visible() && form.Loaded()) ApplyVisible(form);
+        return;
+    }
+    w->Applying([&] {
+        switch (form.WindowState()) {
+            case WinState::Minimized:
+                if (!w->isMinimized()) w->showMinimized();
+                break;
+            case WinState::Maximized:
+                if (!w->isMaximized()) w->showMaximized();
+                break;
+            case WinState::Normal:
+                if (w->isMinimized() || w->isMaximized()) {
+                    w->showNormal();
+                    w->raise();
+                    if (form.TakesFocus()) w->activateWindow();
+                }
+                break;
+        }
+    });
+}
+
+void QtBackend::Impl::ApplyPlace(Control& c) {
+    if (c.Kind() == ControlKind::Form) {
+        auto& form = static_cast<Form&>(c);
+        FormWindow* w = Window(form);
+        if (!w) return;
+        const FrameInsets in = owner.FrameOf(form);
+        const int menu = form.HasMenuBar() ? menuBarHeight : 0;
+        const int width = std::max(Px(form.Width()) - in.Left - in.Right, 1);
+        const int height = std::max(Py(form.Height()) - (in.Top - menu) - in.Bottom, menu + 1);
+        // A window centred though larger than the screen would overhang its
+        // top and left edges: its title bar stays on the screen, where it can
+        // still be moved.
+        int x = Px(form.Left()), y = Py(form.Top());
+        if (QScreen* primary = QGuiApplication::primaryScreen()) {
+            const QRect room = primary->availableGeometry();
+            x = std::max(x, room.left());
+            y = std::max(y, room.top());
+        }
+        w->Applying([&] {
+            w->setFixedSize(width, height);
+            w->move(x, y);
+        });
+        if (w->MenuBar()) w->MenuBar()->setGeometry(0, 0, width, menu);
+        w->Client()->setGeometry(0, menu, width, height - menu);
+        return;
+    }
+    QWidget* w = Widget(c);
+    if (!w) return;
+    int dx = 0, dy = 0;
+    if (Control* box = c.Container(); box && box->Kind() == ControlKind::PictureBox &&
+                                      static_cast<PictureBox*>(box)->BorderStyle() == 1)
+        dx = dy = 2;
+    if (c.Kind() == ControlKind::Line) {
+        auto& line = static_cast<Line&>(c);
+        static_cast<qt::LineWidget*>(w)->Set(Px(line.X1()) + dx, Py(line.Y1()) + dy,
+                                             Px(line.X2()) + dx, Py(line.Y2()) + dy,
+                                             ToQColor(ResolveColor(line.BorderColor())));
+        return;
+    }
+    w->setGeometry(Px(c.Left()) + dx, Py(c.Top()) + dy, std::max(Px(c.Width()), 0),
+                   std::max(Py(c.Height()), 0));
+}
+
+void QtBackend::Impl::ApplyColors(Control& c) {
+    QWidget* w = Widget(c);
+    auto* colored = dynamic_cast<ColoredControl*>(&c);
+    if (!w || !colored) return;
+    const QColor back = ToQColor(ResolveColor(colored->BackColor()));
+    const QColor fore = ToQColor(ResolveColor(colored->ForeColor()));
+    QPalette pal = w->palette();
+    switch (c.Kind()) {
+        case ControlKind::Label:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+            // On a frame of the same colour the frame shows through: the
+            // style shades a frame's inside, and a filled box would stand
+            // out from it.
+            if (Control* box = c.Container(); box && box->Kind() == ControlKind::Frame)
+                w->setAutoFillBackground(
+                    ResolveColor(static_cast<ColoredControl*>(box)->BackColor()) !=
+                    ResolveColor(colored->BackColor()));
+            SetRole(pal, QPalette::Window, back, true);
+            SetRole(pal, QPalette::WindowText, fore, false);
+            break;
+        case ControlKind::Frame:
+            SetRole(pal, QPalette::Window, back, true);
+            SetRole(pal, QPalette::WindowText, fore, false);
+            for (const auto& other : c.Parent().Controls())
+                if (other->Container() == &c && other->Kind() != ControlKind::Frame)
+                    ApplyColors(*other);
+            break;
+        case ControlKind::TextBox:
+            SetRole(pal, QPalette::Base, back, true);
+            SetRole(pal, QPalette::Text, fore, false);
+            break;
+        case ControlKind::ComboBox:
+            SetRole(pal, QPalette::Base, back, true);
+            SetRole(pal, QPalette::Button, back, true);
+            SetRole(pal, QPalette::Text, fore, false);
+            SetRole(pal, QPalette::ButtonText, fore, false);
+            break;
+        case ControlKind::PictureBox:
+            w->update();
+            return;
+        default:
+            return;
+    }
+    w->setPalette(pal);
+}
+
+void QtBackend::Impl::SyncValue(Control& c) {
+    Binding* b = Find(c);
+    if (!b || !b->widget) return;
+    b->syncing = true;
+    switch (c.Kind()) {
+        case ControlKind::CheckBox: {
+            const int v = static_cast<CheckBox&>(c).Value();
+            static_cast<QCheckBox*>(b->widget)->setCheckState(
+                v == 1 ? Qt::Checked : (v == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
+            break;
+        }
+        case ControlKind::OptionButton:
+            static_cast<QRadioButton*>(b->widget)->setChecked(
+                static_cast<OptionButton&>(c).Value());
+            break;
+        case ControlKind::TextBox: {
+            const bool locked = static_cast<TextBox&>(c).Locked();
+            if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+                line->setReadOnly(locked);
+            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+                edit->setReadOnly(locked);
+                // Still read with the keyboard: the arrows move and scroll.
+                if (locked)
+                    edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                  Qt::TextSelectableByKeyboard);
+            }
+            break;
+        }
+        case ControlKind::VScrollBar: {
+            auto& bar = static_cast<VScrollBar&>(c);
+            auto* w = static_cast<QScrollBar*>(b->widget);
+            const detail::NativeScroll native = detail::ToNativeScroll(bar);
+            w->setRange(native.Min, native.Max);
+            w->setSingleStep(std::max(bar.SmallChange(), 1));
+            w->setPageStep(std::max(bar.LargeChange(), 1));
+            w->setValue(native.Value);
+            w->setSliderPosition(native.Value);
+            break;
+        }
+        default:
+            break;
+    }
+    b->syncing = false;
+}
+
+void QtBackend::Impl::SyncList(Control& c) {
+    Binding* b = Find(c);
+    if (!b || c.Kind() != ControlKind::ComboBox) return;
+    auto& combo = static_cast<ComboBox&>(c);
+    auto* w = static_cast<QComboBox*>(b->widget);
+    b->syncing = true;
+    bool same = w->count() == combo.ListCount();
+    for (int i = 0; same && i < combo.ListCount(); ++i)
+        same = FromQ(w->itemText(i)) == combo.List(i);
+    if (!same) {
+        w->clear();
+        for (int i = 0; i < combo.ListCount(); ++i) w->addItem(ToQ(combo.List(i)));
+    }
+    w->setCurrentIndex(combo.ListIndex());
+    b->syncing = false;
+}
+
+void QtBackend::Impl::SyncText(Control& c) {
+    Binding* b = Find(c);
+    if (!b || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0) return;
+    auto& box = static_cast<TextBox&>(c);
+    const QString text = ForDisplay(box.Text());
+    b->syncing = true;
+    if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+        if (line->text() != text) line->setText(text);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+        if (edit->toPlainText() != text) edit->setPlainText(text);
+    }
+    b->syncing = false;
+}
+
+void QtBackend::Impl::ApplyMenu(Menu& menu, Binding& b, Property p) {
+    if (!b.action) return;
+    switch (p) {
+        case Property::Caption:
+            if (!b.action->isSeparator()) b.action->setText(ToQ(menu.Caption()));
+            break;
+        case Property::Enabled:
+            b.action->setEnabled(menu.Enabled());
+            break;
+        case Property::Visible:
+            b.action->setVisible(menu.Visible());
+            break;
+        case Property::Checked:
+            if (!b.menu && !b.action->isSeparator()) {
+                b.action->setCheckable(menu.Checked() || b.action->isCheckable());
+                b.action->setChecked(menu.Checked());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::Impl::ApplyCaption(Control& c, QWidget* w) {
+    switch (c.Kind()) {
+        case ControlKind::Label: {
+            const std::u16string& caption = static_cast<Label&>(c).Caption();
+            static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
+            // Empty, Qt would name it after its frame.
+            w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
+            break;
+        }
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+            static_cast<QAbstractButton*>(w)->setText(
+                ToQ(static_cast<CaptionControl&>(c).Caption()));
+            break;
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
+            break;
+        case ControlKind::TextBox:
+            SyncText(c);
+            break;
+        case ControlKind::ComboBox:
+            SyncList(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void QtBackend::Impl::ApplyBorderStyle(Control& c, QWidget* w) {
+    if (c.Kind() == ControlKind::Label) {
+        auto* label = static_cast<QLabel*>(w);
+        label->setFrameStyle(static_cast<Label&>(c).BorderStyle() == 1
+                                 ? QFrame::WinPanel | QFrame::Sunken
+                                 : QFrame::NoFrame);
+    } else if (c.Kind() == ControlKind::PictureBox) {
+        w->update();
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+    }
+}
+
+void QtBackend::Impl::ApplyPicture(Image& image, QLabel* label) {
+    const QString path = ToQ(image.Picture());
+    // A relative name is one of the program's own resources.
+    QPixmap pixmap;
+    if (path.isEmpty() || !QFileInfo(path).isRelative()) {
+        if (!path.isEmpty()) pixmap.load(path);
+    } else if (const auto bytes = EmbeddedResource(path.toStdString())) {
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                            static_cast<uint>(bytes->size()));
+    }
+    const QSize size(std::max(Px(image.Width()), 1), std::max(Py(image.Height()), 1));
+    label->setScaledContents(image.Stretch());
+    label->setPixmap(image.Stretch() && !pixmap.isNull() ? QIcon(pixmap).pixmap(size) : pixmap);
+}
+
+// One case per property, each a call or two: split, it would only scatter
+// the dispatch.
+void QtBackend::Impl::Apply(Control& c, Property p) {
+    // A countdown's second: nothing more than this unless a screen reader listens.
+    if (p == Property::DrawnText) return DrawnTextChanged(c);
+    if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
+    Binding* b = Find(c);
+    if (!b) return;
+    if (c.Kind() == ControlKind::Menu) return ApplyMenu(static_cast<Menu&>(c), *b, p);
+    QWidget* w = b->widget;
+    switch (p) {
+        case Property::Caption:
+            ApplyCaption(c, w);
+            break;
+        case Property::Enabled:
+            w->setEnabled(c.Enabled());
+            RefreshKeyboard(c.Parent());
+            break;
+        case Property::Visible:
+            RefreshKeyboard(c.Parent());
+            break;
+        case Property::BackColor:
+            ApplyColors(c);
+            break;
+        case Property::ForeColor:
+            // A picture shows the pixels drawn into it: its pen colour shows in
+            // later drawing only, so the picture need not be painted again.
+            if (c.Kind() != ControlKind::PictureBox) ApplyColors(c);
+            break;
+        case Property::Font:
+            if (auto* colored = dynamic_cast<ColoredControl*>(&c))
+                w->setFont(qt::ToQFont(colored->Font()));
+            break;
+        case Property::Place:
+            ApplyPlace(c);
+            if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
+                for (const auto& other : c.Parent().Controls())
+                    if (other->Container() == &c) ApplyPlace(*other);
+            RefreshKeyboard(c.Parent());
+            break;
+        case Property::ToolTip:
+            w->setToolTip(ToQ(c.ToolTipText()));
+            break;
+        case Property::Value:
+            SyncValue(c);
+            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
+            break;
+        case Property::List:
+            SyncList(c);
+            break;
+        case Property::Alignment:
+            if (c.Kind() == ControlKind::Label)
+                static_cast<QLabel*>(w)->setAlignment(
+                    ToQtAlign(static_cast<Label&>(c).Alignment()));
+            break;
+        case Property::BorderStyle:
+            ApplyBorderStyle(c, w);
+            break;
+        case Property::Picture:
+            if (c.Kind() == ControlKind::Image)
+                ApplyPicture(static_cast<Image&>(c), static_cast<QLabel*>(w));
+            break;
+        case Property::Selection:
+            if (c.Kind() == ControlKind::TextBox) {
+                auto& box = static_cast<TextBox&>(c);
+                if (auto* line = qobject_cast<QLineEdit*>(w))
+                    line->setSelection(box.SelStart(), box.SelLength());
+            }
+            break;
+        default:
+            break;
+    }
+    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
+        p == Property::List)
+        FitCaption(c);
+}
+
+}  // namespace platform

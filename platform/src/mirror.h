@@ -1,0 +1,108 @@
+// What the native backends (Qt, Win32) share in mirroring the model: the
+// binding each control has to its native side, found by the control or by
+// its id; the user's actions queued for controls that may be gone when they
+// run; twips to pixels; and the trace of what reaches the screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "internal.h"
+#include "platform/backend.h"
+#include "platform/ui.h"
+
+namespace platform::detail {
+
+// The control's name in a trace: "Form" or "Form.Control". The last one is
+// kept: a countdown traces the same picture twice a second.
+class TraceSubject {
+  public:
+    const std::u16string& Of(const Control& c);
+
+  private:
+    uint64_t of_ = 0;
+    std::u16string name_;
+};
+
+// Scroll bars with Min above Max run upside down in the model; a native
+// range needs min <= max, so such a bar is mirrored (its values negated).
+struct NativeScroll {
+    int Min = 0, Max = 0, Value = 0;
+};
+NativeScroll ToNativeScroll(const VScrollBar& bar);
+// The model's value of a native position.
+int FromNativeScroll(const VScrollBar& bar, int native);
+
+template <typename Binding>
+class Mirror {
+  public:
+    explicit Mirror(Backend& backend) : backend_(backend) {}
+
+    Binding* Find(const Control& c) {
+        auto it = bindings_.find(&c);
+        return it == bindings_.end() ? nullptr : &it->second;
+    }
+    // The control of that id while it is mirrored; null once it is gone.
+    Control* ById(uint64_t id) const {
+        auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : it->second;
+    }
+    Binding& Bind(Control& c, Binding b) {
+        byId_[c.Id()] = &c;
+        return bindings_[&c] = std::move(b);
+    }
+    // Forgets the form's and its controls' bindings.
+    void Unbind(const Form& form) {
+        for (const auto& c : form.Controls()) {
+            byId_.erase(c->Id());
+            bindings_.erase(c.get());
+        }
+        byId_.erase(form.Id());
+        bindings_.erase(&form);
+    }
+    // Calls f(control, binding) for every binding, in no particular order.
+    template <typename F>
+    void ForEachBinding(F&& f) {
+        for (auto& [control, b] : bindings_) f(*control, b);
+    }
+    // The first binding (in that same order) that pred holds for; null if none.
+    template <typename F>
+    Binding* FindBinding(F&& pred) {
+        for (auto& [control, b] : bindings_)
+            if (pred(*control, b)) return &b;
+        return nullptr;
+    }
+
+    // Queues a user's action on a control for the next DoEvents; it is
+    // dropped when the control is gone by then.
+    void Post(const Control& c, std::function<void(Control&)> action) {
+        const uint64_t id = c.Id();
+        PostInput([this, id, action = std::move(action)] {
+            if (Control* x = ById(id)) action(*x);
+        });
+    }
+
+    double Tppx() { return backend_.Screen().TwipsPerPixelX; }
+    double Tppy() { return backend_.Screen().TwipsPerPixelY; }
+    int Px(double twips) { return ToPixel(twips / Tppx()); }
+    int Py(double twips) { return ToPixel(twips / Tppy()); }
+
+    void SetTrace(TraceSink sink) { trace_ = std::move(sink); }
+    bool Tracing() const { return static_cast<bool>(trace_); }
+    void Trace(std::string_view event, const Control& c, std::u16string_view detail) {
+        if (trace_) trace_(event, traceSubject_.Of(c), detail);
+    }
+
+  private:
+    Backend& backend_;
+    std::unordered_map<const Control*, Binding> bindings_;
+    std::unordered_map<uint64_t, Control*> byId_;
+    TraceSink trace_;
+    TraceSubject traceSubject_;
+};
+
+}  // namespace platform::detail

@@ -1,0 +1,146 @@
+// Building the windows: a form's window and each control's own, with the
+// window class and styles of its kind.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/layout.h"
+#include "platform/pump.h"
+#include "win32_internal.h"
+#include "win32_surface.h"
+
+namespace platform {
+
+namespace {
+
+// A single-line edit control pastes only what comes before the first line
+// break; here the model's rule holds instead: each becomes a space.
+LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                    DWORD_PTR) {
+    if (msg != WM_PASTE) return DefSubclassProc(hwnd, msg, wp, lp);
+    if (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) return 0;
+    std::optional<std::u16string> text;
+    if (OpenClipboard(hwnd)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+                text = p;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    if (text)
+        SendMessageW(hwnd, EM_REPLACESEL, TRUE,
+                     reinterpret_cast<LPARAM>(W(SingleLineText(*text)).c_str()));
+    return 0;
+}
+
+}  // namespace
+
+void Win32Backend::Impl::CreateForm(Form& form) {
+    HWND hwnd = CreateWindowExW(FormExStyle(form), kFormClass, W(form.Caption()).c_str(),
+                                FormStyle(form), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
+                                nullptr, instance, nullptr);
+    if (!hwnd) throw std::runtime_error("the window system gave no window for a form");
+    Binding b;
+    b.control = &form;
+    b.hwnd = hwnd;
+    b.tooltip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, instance, nullptr);
+    Bind(form, b);
+    byHwnd[hwnd] = &form;
+    int index = 0;
+    for (const auto& c : form.Controls()) CreateControl(form, *c, index++);
+    // Frames lie below the controls they hold, so that those paint over them.
+    for (const auto& c : form.Controls())
+        if (c->Kind() == ControlKind::Frame)
+            if (HWND h = Hwnd(*c))
+                SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const auto& c : form.Controls()) Subclass(*c);
+    // The windows take the model's state when the form loads.
+    if (form.Loaded()) SyncAll(form);
+}
+
+// One switch over the kinds of control: each sets only its window class and
+// styles, and what follows is the same for all of them.
+void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
+    const HWND parent = Hwnd(form);
+    const wchar_t* cls = nullptr;
+    DWORD style = WS_CHILD, ex = 0;
+    switch (c.Kind()) {
+        case ControlKind::Label:
+            cls = L"STATIC";
+            style |= SS_NOTIFY | AlignStyle(static_cast<Label&>(c).Alignment());
+            break;
+        case ControlKind::CommandButton:
+            cls = L"BUTTON";
+            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            break;
+        case ControlKind::CheckBox:
+            // Never the automatic kinds: the layer decides what a click does.
+            cls = L"BUTTON";
+            style |= WS_TABSTOP | BS_CHECKBOX;
+            break;
+        case ControlKind::OptionButton:
+            cls = L"BUTTON";
+            style |= WS_TABSTOP | BS_RADIOBUTTON;
+            break;
+        case ControlKind::Frame:
+            cls = L"BUTTON";
+            style |= BS_GROUPBOX;
+            break;
+        case ControlKind::TextBox: {
+            auto& box = static_cast<TextBox&>(c);
+            cls = L"EDIT";
+            ex = WS_EX_CLIENTEDGE;
+            style |= WS_TABSTOP;
+            if (box.MultiLine()) {
+                style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+                if (box.ScrollBars() & 1) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+                if (box.ScrollBars() & 2) style |= WS_VSCROLL;
+            } else {
+                style |= ES_AUTOHSCROLL;
+            }
+            if (box.Locked()) style |= ES_READONLY;
+            break;
+        }
+        case ControlKind::ComboBox:
+            cls = L"COMBOBOX";
+            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            break;
+        case ControlKind::VScrollBar:
+            cls = L"SCROLLBAR";
+            style |= WS_TABSTOP | SBS_VERT;
+            break;
+        case ControlKind::PictureBox:
+            cls = kSurfaceClass;
+            break;
+        case ControlKind::Line:
+        case ControlKind::Image:
+        case ControlKind::Menu:
+        case ControlKind::Form:
+            break;
+    }
+    Binding b;
+    b.control = &c;
+    if (cls) {
+        // Made in its place: moving it there later is one more call to the system.
+        b.placed = ControlPlace(c);
+        const RECT& r = b.placed;
+        b.hwnd = CreateWindowExW(
+            ex, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlIds + index)), instance, nullptr);
+        if (!b.hwnd) throw std::runtime_error("the window system gave no window for a control");
+        byHwnd[b.hwnd] = &c;
+        if (c.Kind() == ControlKind::TextBox && !static_cast<TextBox&>(c).MultiLine()) {
+            // Wine's own limit is 30,000; both systems take what the model takes.
+            SendMessageW(b.hwnd, EM_SETLIMITTEXT, TextBox::kSingleLineMaxLength, 0);
+            SetWindowSubclass(b.hwnd, SingleLineEditProc, 0, 0);
+        }
+    }
+    Bind(c, b);
+}
+
+}  // namespace platform

@@ -1,0 +1,491 @@
+// Mirroring the model: a form's and its controls' properties onto their
+// windows.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/layout.h"
+#include "platform/pump.h"
+#include "win32_internal.h"
+#include "win32_surface.h"
+
+namespace platform {
+
+namespace win32 {
+
+std::u16string WindowText(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, text.data(), n + 1);
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return U(text);
+}
+
+void SetText(HWND hwnd, std::u16string_view text) {
+    if (WindowText(hwnd) != text) SetWindowTextW(hwnd, W(text).c_str());
+}
+
+}  // namespace win32
+
+void Win32Backend::Impl::SyncAll(Form& form) {
+    // What shows and what Tab reaches is settled once every control has its
+    // place, and before the window shows (its first focus needs it).
+    const bool nested = building;
+    building = true;
+    SyncAllControls(form);
+    building = nested;
+    RefreshKeyboard(form);
+    ApplyFormVisible(form);
+}
+
+void Win32Backend::Impl::SyncAllControls(Form& form) {
+    for (Property p : {Property::Caption, Property::Enabled, Property::Place, Property::Icon,
+                       Property::ZOrder, Property::CloseCommand})
+        ApplyForm(form, p);
+    RebuildMenu(form);
+    // Measuring a caption takes several calls to the system: once a control,
+    // when all its properties are set.
+    fitLater = true;
+    for (const auto& c : form.Controls()) {
+        if (c->Kind() == ControlKind::Menu) continue;
+        for (Property p : {Property::Caption, Property::Enabled, Property::Font, Property::Place,
+                           Property::ToolTip, Property::Value, Property::List,
+                           Property::BorderStyle, Property::Selection, Property::Visible})
+            Apply(*c, p);
+    }
+    fitLater = false;
+    for (const auto& c : form.Controls()) FitCaption(*c);
+}
+
+void Win32Backend::Impl::ApplyForm(Form& form, Property p) {
+    Binding* b = Find(form);
+    if (!b) return;
+    HWND hwnd = b->hwnd;
+    switch (p) {
+        case Property::Caption:
+            SetText(hwnd, form.Caption());
+            break;
+        case Property::Enabled:
+            if (!ModalForm() || ModalForm() == &form) EnableWindow(hwnd, form.Enabled());
+            break;
+        case Property::Visible:
+            ApplyFormVisible(form);
+            break;
+        case Property::WindowState:
+            ApplyWindowState(form);
+            break;
+        case Property::ZOrder:
+            ++b->applying;
+            SetWindowPos(hwnd, form.Topmost() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            --b->applying;
+            break;
+        case Property::Place:
+            ApplyPlace(form);
+            RefreshKeyboard(form);
+            break;
+        case Property::BackColor:
+        case Property::Font:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            break;
+        case Property::Icon:
+            ApplyIcon(form);
+            break;
+        case Property::CloseCommand:
+            if (!form.CloseCommandEnabled())
+                if (HMENU system = GetSystemMenu(hwnd, FALSE))
+                    EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32Backend::Impl::ApplyIcon(Form& form) {
+    HWND hwnd = Hwnd(form);
+    if (!hwnd || form.Icon().empty()) return;
+    const UINT dpi = GetDpiForWindow(hwnd);
+    const int big = GetSystemMetricsForDpi(SM_CXICON, dpi);
+    const int small = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+    if (HICON i = Icon(form.Icon(), big, big))
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(i));
+    if (HICON i = Icon(form.Icon(), small, small))
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(i));
+}
+
+void Win32Backend::Impl::ApplyFormVisible(Form& form) {
+    Binding* b = Find(form);
+    if (!b) return;
+    HWND hwnd = b->hwnd;
+    const bool want = form.Visible() && form.Loaded();
+    ++b->applying;
+    if (!want) {
+        if (IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_HIDE);
+    } else if (!IsWindowVisible(hwnd)) {
+        switch (form.WindowState()) {
+            case WinState::Minimized:
+                ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+                break;
+            case WinState::Maximized:
+                ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+                break;
+            case WinState::Normal:
+                if (form.TakesFocus()) {
+                    ShowWindow(hwnd, SW_SHOWNORMAL);
+                    SetForegroundWindow(hwnd);
+                } else {
+                    // On top of the others, but the keyboard stays where the user
+                    // types: no activation, not even by the window manager, until
+                    // the user clicks into it.
+                    SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                                      GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+                    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+                }
+                break;
+        }
+        UpdateWindow(hwnd);
+    } else {
+        ApplyWindowState(form);
+    }
+    --b->applying;
+}
+
+void Win32Backend::Impl::ApplyWindowState(Form& form) {
+    Binding* b = Find(form);
+    if (!b) return;
+    HWND hwnd = b->hwnd;
+    if (!IsWindowVisible(hwnd)) {
+        if (form.Visible() && form.Loaded()) ApplyFormVisible(form);
+        return;
+    }
+    ++b->applying;
+    switch (form.WindowState()) {
+        case WinState::Minimized:
+            if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+            break;
+        case WinState::Maximized:
+            if (!IsZoomed(hwnd)) ShowWindow(hwnd, SW_MAXIMIZE);
+            break;
+        case WinState::Normal:
+            if (IsIconic(hwnd) || IsZoomed(hwnd)) {
+                ShowWindow(hwnd, form.TakesFocus() ? SW_RESTORE : SW_SHOWNOACTIVATE);
+                if (form.TakesFocus()) SetForegroundWindow(hwnd);
+            }
+            break;
+    }
+    --b->applying;
+}
+
+RECT Win32Backend::Impl::ControlPlace(const Control& c) {
+    const POINT o = ContainerOffset(c);
+    const int x = Px(c.Left()) + o.x, y = Py(c.Top()) + o.y;
+    int h = std::max(Py(c.Height()), 0);
+    // A drop-down list's window includes its list.
+    if (c.Kind() == ControlKind::ComboBox) h += 8 * std::max(Py(240), 12) + 2;
+    return RECT{x, y, x + std::max(Px(c.Width()), 0), y + h};
+}
+
+void Win32Backend::Impl::ApplyPlace(Control& c) {
+    if (c.Kind() == ControlKind::Form) {
+        Binding* b = Find(c);
+        if (!b) return;
+        const int x = Px(c.Left()), y = Py(c.Top());
+        const int w = std::max(Px(c.Width()), 1), h = std::max(Py(c.Height()), 1);
+        ++b->applying;
+        if (IsIconic(b->hwnd) || IsZoomed(b->hwnd)) {
+            // The place it takes when restored.
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof wp;
+            GetWindowPlacement(b->hwnd, &wp);
+            wp.rcNormalPosition = {x, y, x + w, y + h};
+            wp.flags = 0;
+            wp.showCmd = IsIconic(b->hwnd) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+            SetWindowPlacement(b->hwnd, &wp);
+        } else {
+            SetWindowPos(b->hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        --b->applying;
+        InvalidateRect(b->hwnd, nullptr, FALSE);
+        return;
+    }
+    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image) {
+        InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
+        return;
+    }
+    Binding* b = Find(c);
+    if (!b || !b->hwnd) return;
+    const RECT place = ControlPlace(c);
+    if (!EqualRect(&place, &b->placed)) {
+        b->placed = place;
+        SetWindowPos(b->hwnd, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+}
+
+void Win32Backend::Impl::ApplyVisible(Control& c) {
+    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image)
+        InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
+    RefreshKeyboard(c.Parent());
+}
+
+void Win32Backend::Impl::ApplyToolTip(Control& c) {
+    Binding* b = Find(c);
+    Binding* fb = Find(c.Parent());
+    if (!b || !b->hwnd || !fb || !fb->tooltip) return;
+    const std::wstring text = W(c.ToolTipText());
+    if (text == b->toolTipText) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = fb->hwnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(b->hwnd);
+    if (!b->toolTipText.empty())
+        SendMessageW(fb->tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    b->toolTipText = text;
+    if (text.empty()) return;
+    ti.hinst = instance;
+    ti.lpszText = b->toolTipText.data();
+    SendMessageW(fb->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Win32Backend::Impl::SyncValue(Control& c) {
+    Binding* b = Find(c);
+    if (!b || !b->hwnd) return;
+    b->syncing = true;
+    switch (c.Kind()) {
+        case ControlKind::CheckBox: {
+            const int v = static_cast<CheckBox&>(c).Value();
+            // Grey needs the three-state kind (not the automatic one either).
+            const LONG_PTR kind = GetWindowLongPtrW(b->hwnd, GWL_STYLE) & BS_TYPEMASK;
+            const LONG_PTR want = v == 2 ? BS_3STATE : BS_CHECKBOX;
+            if (kind != want) SendMessageW(b->hwnd, BM_SETSTYLE, want, TRUE);
+            SendMessageW(b->hwnd, BM_SETCHECK,
+                         v == 1 ? BST_CHECKED : (v == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
+            break;
+        }
+        case ControlKind::TextBox:
+            SendMessageW(b->hwnd, EM_SETREADONLY, static_cast<TextBox&>(c).Locked(), 0);
+            break;
+        case ControlKind::OptionButton:
+            SendMessageW(b->hwnd, BM_SETCHECK,
+                         static_cast<OptionButton&>(c).Value() ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        case ControlKind::VScrollBar: {
+            auto& bar = static_cast<VScrollBar&>(c);
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+            const detail::NativeScroll native = detail::ToNativeScroll(bar);
+            si.nMin = native.Min;
+            si.nMax = native.Max;
+            si.nPage = 0;
+            si.nPos = native.Value;
+            SetScrollInfo(b->hwnd, SB_CTL, &si, TRUE);
+            break;
+        }
+        default:
+            break;
+    }
+    b->syncing = false;
+}
+
+void Win32Backend::Impl::SyncList(Control& c) {
+    Binding* b = Find(c);
+    if (!b || !b->hwnd || c.Kind() != ControlKind::ComboBox) return;
+    auto& combo = static_cast<ComboBox&>(c);
+    b->syncing = true;
+    bool same = SendMessageW(b->hwnd, CB_GETCOUNT, 0, 0) == combo.ListCount();
+    for (int i = 0; same && i < combo.ListCount(); ++i) {
+        const LRESULT n = SendMessageW(b->hwnd, CB_GETLBTEXTLEN, i, 0);
+        std::wstring item(static_cast<size_t>(std::max<LRESULT>(n, 0)) + 1, L'\0');
+        SendMessageW(b->hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<size_t>(std::max<LRESULT>(n, 0)));
+        same = U(item) == combo.List(i);
+    }
+    if (!same) {
+        SendMessageW(b->hwnd, CB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < combo.ListCount(); ++i)
+            SendMessageW(b->hwnd, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(W(combo.List(i)).c_str()));
+    }
+    SendMessageW(b->hwnd, CB_SETCURSEL, combo.ListIndex(), 0);
+    b->syncing = false;
+}
+
+void Win32Backend::Impl::SyncText(Control& c) {
+    Binding* b = Find(c);
+    if (!b || !b->hwnd || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0) return;
+    b->syncing = true;
+    SetText(b->hwnd, static_cast<TextBox&>(c).Text());
+    b->syncing = false;
+}
+
+void Win32Backend::Impl::RebuildMenu(Form& form) {
+    Binding* fb = Find(form);
+    if (!fb) return;
+    const auto& controls = form.Controls();
+    auto holdsItems = [&](const Menu& m) {
+        for (const auto& other : controls)
+            if (other->Kind() == ControlKind::Menu && static_cast<Menu&>(*other).ParentMenu() == &m)
+                return true;
+        return false;
+    };
+    std::function<void(HMENU, const Menu*)> fill = [&](HMENU into, const Menu* parent) {
+        for (size_t i = 0; i < controls.size(); ++i) {
+            if (controls[i]->Kind() != ControlKind::Menu) continue;
+            auto& m = static_cast<Menu&>(*controls[i]);
+            if (m.ParentMenu() != parent || !m.Visible()) continue;
+            const UINT grey = m.Enabled() ? 0 : MF_GRAYED;
+            if (parent && m.Caption() == u"-") {
+                AppendMenuW(into, MF_SEPARATOR, 0, nullptr);
+            } else if (holdsItems(m)) {
+                HMENU sub = CreatePopupMenu();
+                fill(sub, &m);
+                AppendMenuW(into, MF_POPUP | MF_STRING | grey, reinterpret_cast<UINT_PTR>(sub),
+                            W(m.Caption()).c_str());
+            } else {
+                AppendMenuW(into, MF_STRING | grey | (m.Checked() ? MF_CHECKED : 0), kMenuIds + i,
+                            W(m.Caption()).c_str());
+            }
+        }
+    };
+    HMENU bar = nullptr;
+    if (form.HasMenuBar()) {
+        bar = CreateMenu();
+        fill(bar, nullptr);
+    }
+    HMENU old = GetMenu(fb->hwnd);
+    ++fb->applying;
+    SetMenu(fb->hwnd, bar);
+    --fb->applying;
+    if (old) DestroyMenu(old);
+    DrawMenuBar(fb->hwnd);
+}
+
+void Win32Backend::Impl::ApplyWindowless(Control& c, Property p) {
+    if (c.Kind() == ControlKind::Menu) {
+        if (p == Property::Caption || p == Property::Enabled || p == Property::Visible ||
+            p == Property::Checked)
+            RebuildMenu(c.Parent());
+        return;
+    }
+    if (p == Property::Place || p == Property::Visible || p == Property::Picture ||
+        p == Property::BackColor || p == Property::ForeColor)
+        InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
+}
+
+void Win32Backend::Impl::ApplyAlignment(Label& label, HWND hwnd) {
+    LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
+    SetWindowLongPtrW(hwnd, GWL_STYLE, style | AlignStyle(label.Alignment()));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Win32Backend::Impl::ApplyCaption(Control& c, HWND hwnd) {
+    switch (c.Kind()) {
+        case ControlKind::Label:
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::Frame:
+            SetText(hwnd, static_cast<CaptionControl&>(c).Caption());
+            break;
+        case ControlKind::TextBox:
+            SyncText(c);
+            break;
+        case ControlKind::ComboBox:
+            SyncList(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32Backend::Impl::ApplyBorderStyle(Control& c, HWND hwnd) {
+    if (c.Kind() == ControlKind::Label) {
+        const LONG_PTR was = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        LONG_PTR ex = was & ~LONG_PTR{WS_EX_CLIENTEDGE};
+        if (static_cast<Label&>(c).BorderStyle() == 1) ex |= WS_EX_CLIENTEDGE;
+        if (ex == was) return;
+        SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    } else if (c.Kind() == ControlKind::PictureBox) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+    }
+}
+
+// One case per property, each a call or two: split, it would only scatter
+// the dispatch.
+void Win32Backend::Impl::Apply(Control& c, Property p) {
+    if (p == Property::DrawnText) {
+        // Screen readers read a picture's text as its window text; they
+        // hear of a change (a call that costs nothing while none listens).
+        if (c.Kind() == ControlKind::PictureBox)
+            if (HWND h = Hwnd(c))
+                NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_WINDOW, CHILDID_SELF);
+        return;
+    }
+    if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
+    if (c.Kind() == ControlKind::Menu || c.Kind() == ControlKind::Line ||
+        c.Kind() == ControlKind::Image)
+        return ApplyWindowless(c, p);
+    Binding* b = Find(c);
+    if (!b || !b->hwnd) return;
+    HWND hwnd = b->hwnd;
+    switch (p) {
+        case Property::Caption:
+            ApplyCaption(c, hwnd);
+            break;
+        case Property::Enabled:
+            if (!IsWindowEnabled(hwnd) != !c.Enabled()) EnableWindow(hwnd, c.Enabled());
+            RefreshKeyboard(c.Parent());
+            break;
+        case Property::Visible:
+            ApplyVisible(c);
+            break;
+        case Property::BackColor:
+        case Property::ForeColor:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            break;
+        case Property::Font:
+            break;
+        case Property::Place:
+            ApplyPlace(c);
+            RefreshKeyboard(c.Parent());
+            break;
+        case Property::ToolTip:
+            ApplyToolTip(c);
+            break;
+        case Property::Value:
+            SyncValue(c);
+            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
+            break;
+        case Property::List:
+            SyncList(c);
+            break;
+        case Property::Alignment:
+            if (c.Kind() == ControlKind::Label) ApplyAlignment(static_cast<Label&>(c), hwnd);
+            break;
+        case Property::BorderStyle:
+            ApplyBorderStyle(c, hwnd);
+            break;
+        case Property::Selection:
+            if (c.Kind() == ControlKind::TextBox) {
+                auto& box = static_cast<TextBox&>(c);
+                SendMessageW(hwnd, EM_SETSEL, box.SelStart(), box.SelStart() + box.SelLength());
+            }
+            break;
+        default:
+            break;
+    }
+    if (!fitLater && (p == Property::Caption || p == Property::Font || p == Property::Place ||
+                      p == Property::List))
+        FitCaption(c);
+}
+
+}  // namespace platform
