@@ -37,7 +37,21 @@ NativeScroll ToNativeScroll(const VScrollBar& bar);
 // The model's value of a native position.
 int FromNativeScroll(const VScrollBar& bar, int native);
 
-template <typename Binding>
+// Native is the backend's Impl, deriving from Mirror<Binding, Native>: the
+// decisions (which kind of control takes which native step, with its binding
+// marked as syncing so the native echo is not taken for the user's) are made
+// here, and Native holds only the steps:
+//   static bool HasNative(const Binding&)  the control has a native side
+//   SetCheck(Binding&, int)              a check box's 0, 1 or 2 (grey)
+//   SetOption(Binding&, bool)            an option button's dot
+//   SetReadOnly(Binding&, bool)          a locked text box
+//   SetScroll(Binding&, const VScrollBar&)  a scroll bar's range and place
+//   SetBoxText(Binding&, const std::u16string&)  a text box's text
+//   SetCaption(CaptionControl&, Binding&)  a label's, button's or frame's caption
+//   int ItemCount(Binding&), std::u16string Item(Binding&, int)  a combo's items
+//   SetItems(Binding&, const ComboBox&)   a combo's items, put again
+//   SetListIndex(Binding&, int)           a combo's selected item
+template <typename Binding, typename Native>
 class Mirror {
   public:
     explicit Mirror(Backend& backend) : backend_(backend) {}
@@ -97,7 +111,67 @@ class Mirror {
         if (trace_) trace_(event, traceSubject_.Of(c), detail);
     }
 
+    // The model's value: a check box's, an option button's, a text box's
+    // lock, a scroll bar's range and place.
+    void SyncValue(Control& c) {
+        Binding* b = Find(c);
+        if (!b || !Native::HasNative(*b)) return;
+        b->syncing = true;
+        switch (c.Kind()) {
+            case ControlKind::CheckBox:
+                native().SetCheck(*b, static_cast<CheckBox&>(c).Value());
+                break;
+            case ControlKind::OptionButton:
+                native().SetOption(*b, static_cast<OptionButton&>(c).Value());
+                break;
+            case ControlKind::TextBox:
+                native().SetReadOnly(*b, static_cast<TextBox&>(c).Locked());
+                break;
+            case ControlKind::VScrollBar:
+                native().SetScroll(*b, static_cast<VScrollBar&>(c));
+                break;
+            default:
+                break;
+        }
+        b->syncing = false;
+    }
+    // A combo's items are put again only where they differ from the
+    // model's; then its selection.
+    void SyncList(Control& c) {
+        Binding* b = Find(c);
+        if (!b || !Native::HasNative(*b) || c.Kind() != ControlKind::ComboBox) return;
+        auto& combo = static_cast<ComboBox&>(c);
+        b->syncing = true;
+        bool same = native().ItemCount(*b) == combo.ListCount();
+        for (int i = 0; same && i < combo.ListCount(); ++i)
+            same = native().Item(*b, i) == combo.List(i);
+        if (!same) native().SetItems(*b, combo);
+        native().SetListIndex(*b, combo.ListIndex());
+        b->syncing = false;
+    }
+    // A text box's text, unless the user's typing is still on its way.
+    void SyncText(Control& c) {
+        Binding* b = Find(c);
+        if (!b || !Native::HasNative(*b) || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0)
+            return;
+        b->syncing = true;
+        native().SetBoxText(*b, static_cast<TextBox&>(c).Text());
+        b->syncing = false;
+    }
+    // A text box's caption is its text, a combo's its list. (A form's
+    // is its window's title, set by the form's own dispatch.)
+    void ApplyCaption(Control& c, Binding& b) {
+        if (auto* captioned = dynamic_cast<CaptionControl*>(&c))
+            native().SetCaption(*captioned, b);
+        else if (c.Kind() == ControlKind::TextBox)
+            SyncText(c);
+        else if (c.Kind() == ControlKind::ComboBox)
+            SyncList(c);
+    }
+
   private:
+    Native& native() { return static_cast<Native&>(*this); }
+
     Backend& backend_;
     std::unordered_map<const Control*, Binding> bindings_;
     std::unordered_map<uint64_t, Control*> byId_;

@@ -110,7 +110,7 @@ class Power;
 
 namespace platform {
 
-class QtBackend::Impl : public detail::Mirror<qt::Binding> {
+class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
   public:
     explicit Impl(QtBackend& owner);
     ~Impl();
@@ -161,7 +161,6 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding> {
     void SyncAllControls(Form& form);
     void Apply(Control& c, Property p);
     void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
-    void ApplyCaption(Control& c, QWidget* w);
     void ApplyBorderStyle(Control& c, QWidget* w);
     void ApplyPicture(Image& image, QLabel* label);
     void ApplyForm(Form& form, Property p);
@@ -170,9 +169,18 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding> {
     void ApplyWindowFlags(Form& form);
     void ApplyWindowState(Form& form);
     void ApplyVisible(Form& form);
-    void SyncValue(Control& c);
-    void SyncList(Control& c);
-    void SyncText(Control& c);
+    // The native steps the shared mirror takes (platform/src/mirror.h).
+    static bool HasNative(const qt::Binding& b) { return b.widget != nullptr; }
+    void SetCheck(qt::Binding& b, int value);
+    void SetOption(qt::Binding& b, bool on);
+    void SetReadOnly(qt::Binding& b, bool locked);
+    void SetScroll(qt::Binding& b, const VScrollBar& bar);
+    void SetBoxText(qt::Binding& b, const std::u16string& text);
+    void SetCaption(CaptionControl& c, qt::Binding& b);
+    int ItemCount(qt::Binding& b);
+    std::u16string Item(qt::Binding& b, int i);
+    void SetItems(qt::Binding& b, const ComboBox& combo);
+    void SetListIndex(qt::Binding& b, int i);
     void SetWindowIcon();
     // Condenses the widget's font where its caption (or a list's longest
     // item) would not fit its box in the face that stands in for the

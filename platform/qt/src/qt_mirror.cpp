@@ -285,80 +285,59 @@ void QtBackend::Impl::ApplyColors(Control& c) {
     w->setPalette(pal);
 }
 
-void QtBackend::Impl::SyncValue(Control& c) {
-    Binding* b = Find(c);
-    if (!b || !b->widget) return;
-    b->syncing = true;
-    switch (c.Kind()) {
-        case ControlKind::CheckBox: {
-            const int v = static_cast<CheckBox&>(c).Value();
-            static_cast<QCheckBox*>(b->widget)->setCheckState(
-                v == 1 ? Qt::Checked : (v == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
-            break;
-        }
-        case ControlKind::OptionButton:
-            static_cast<QRadioButton*>(b->widget)->setChecked(
-                static_cast<OptionButton&>(c).Value());
-            break;
-        case ControlKind::TextBox: {
-            const bool locked = static_cast<TextBox&>(c).Locked();
-            if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
-                line->setReadOnly(locked);
-            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
-                edit->setReadOnly(locked);
-                // Still read with the keyboard: the arrows move and scroll.
-                if (locked)
-                    edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                                  Qt::TextSelectableByKeyboard);
-            }
-            break;
-        }
-        case ControlKind::VScrollBar: {
-            auto& bar = static_cast<VScrollBar&>(c);
-            auto* w = static_cast<QScrollBar*>(b->widget);
-            const detail::NativeScroll native = detail::ToNativeScroll(bar);
-            w->setRange(native.Min, native.Max);
-            w->setSingleStep(std::max(bar.SmallChange(), 1));
-            w->setPageStep(std::max(bar.LargeChange(), 1));
-            w->setValue(native.Value);
-            w->setSliderPosition(native.Value);
-            break;
-        }
-        default:
-            break;
-    }
-    b->syncing = false;
+void QtBackend::Impl::SetCheck(Binding& b, int value) {
+    static_cast<QCheckBox*>(b.widget)->setCheckState(
+        value == 1 ? Qt::Checked : (value == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
 }
 
-void QtBackend::Impl::SyncList(Control& c) {
-    Binding* b = Find(c);
-    if (!b || c.Kind() != ControlKind::ComboBox) return;
-    auto& combo = static_cast<ComboBox&>(c);
-    auto* w = static_cast<QComboBox*>(b->widget);
-    b->syncing = true;
-    bool same = w->count() == combo.ListCount();
-    for (int i = 0; same && i < combo.ListCount(); ++i)
-        same = FromQ(w->itemText(i)) == combo.List(i);
-    if (!same) {
-        w->clear();
-        for (int i = 0; i < combo.ListCount(); ++i) w->addItem(ToQ(combo.List(i)));
-    }
-    w->setCurrentIndex(combo.ListIndex());
-    b->syncing = false;
+void QtBackend::Impl::SetOption(Binding& b, bool on) {
+    static_cast<QRadioButton*>(b.widget)->setChecked(on);
 }
 
-void QtBackend::Impl::SyncText(Control& c) {
-    Binding* b = Find(c);
-    if (!b || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0) return;
-    auto& box = static_cast<TextBox&>(c);
-    const QString text = ForDisplay(box.Text());
-    b->syncing = true;
-    if (auto* line = qobject_cast<QLineEdit*>(b->widget)) {
+void QtBackend::Impl::SetReadOnly(Binding& b, bool locked) {
+    if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
+        line->setReadOnly(locked);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b.widget)) {
+        edit->setReadOnly(locked);
+        // Still read with the keyboard: the arrows move and scroll.
+        if (locked)
+            edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
+void QtBackend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
+    auto* w = static_cast<QScrollBar*>(b.widget);
+    const detail::NativeScroll native = detail::ToNativeScroll(bar);
+    w->setRange(native.Min, native.Max);
+    w->setSingleStep(std::max(bar.SmallChange(), 1));
+    w->setPageStep(std::max(bar.LargeChange(), 1));
+    w->setValue(native.Value);
+    w->setSliderPosition(native.Value);
+}
+
+int QtBackend::Impl::ItemCount(Binding& b) { return static_cast<QComboBox*>(b.widget)->count(); }
+
+std::u16string QtBackend::Impl::Item(Binding& b, int i) {
+    return FromQ(static_cast<QComboBox*>(b.widget)->itemText(i));
+}
+
+void QtBackend::Impl::SetItems(Binding& b, const ComboBox& combo) {
+    auto* w = static_cast<QComboBox*>(b.widget);
+    w->clear();
+    for (int i = 0; i < combo.ListCount(); ++i) w->addItem(ToQ(combo.List(i)));
+}
+
+void QtBackend::Impl::SetListIndex(Binding& b, int i) {
+    static_cast<QComboBox*>(b.widget)->setCurrentIndex(i);
+}
+
+void QtBackend::Impl::SetBoxText(Binding& b, const std::u16string& model) {
+    const QString text = ForDisplay(model);
+    if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
         if (line->text() != text) line->setText(text);
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b->widget)) {
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(b.widget)) {
         if (edit->toPlainText() != text) edit->setPlainText(text);
     }
-    b->syncing = false;
 }
 
 void QtBackend::Impl::ApplyMenu(Menu& menu, Binding& b, Property p) {
@@ -384,31 +363,19 @@ void QtBackend::Impl::ApplyMenu(Menu& menu, Binding& b, Property p) {
     }
 }
 
-void QtBackend::Impl::ApplyCaption(Control& c, QWidget* w) {
+void QtBackend::Impl::SetCaption(CaptionControl& c, Binding& b) {
+    QWidget* w = b.widget;
     switch (c.Kind()) {
-        case ControlKind::Label: {
-            const std::u16string& caption = static_cast<Label&>(c).Caption();
-            static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(caption)));
+        case ControlKind::Label:
+            static_cast<QLabel*>(w)->setText(qt::WithoutMnemonic(ToQ(c.Caption())));
             // Empty, Qt would name it after its frame.
-            w->setAccessibleName(caption.empty() ? ToQ(AccessibleName(c)) : QString());
-            break;
-        }
-        case ControlKind::CommandButton:
-        case ControlKind::CheckBox:
-        case ControlKind::OptionButton:
-            static_cast<QAbstractButton*>(w)->setText(
-                ToQ(static_cast<CaptionControl&>(c).Caption()));
+            w->setAccessibleName(c.Caption().empty() ? ToQ(AccessibleName(c)) : QString());
             break;
         case ControlKind::Frame:
-            static_cast<QGroupBox*>(w)->setTitle(ToQ(static_cast<Frame&>(c).Caption()));
-            break;
-        case ControlKind::TextBox:
-            SyncText(c);
-            break;
-        case ControlKind::ComboBox:
-            SyncList(c);
+            static_cast<QGroupBox*>(w)->setTitle(ToQ(c.Caption()));
             break;
         default:
+            static_cast<QAbstractButton*>(w)->setText(ToQ(c.Caption()));
             break;
     }
 }
@@ -453,7 +420,7 @@ void QtBackend::Impl::Apply(Control& c, Property p) {
     QWidget* w = b->widget;
     switch (p) {
         case Property::Caption:
-            ApplyCaption(c, w);
+            ApplyCaption(c, *b);
             break;
         case Property::Enabled:
             w->setEnabled(c.Enabled());

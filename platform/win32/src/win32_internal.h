@@ -123,7 +123,7 @@ int AverageCharWidth(HDC dc, HFONT font);
 
 namespace platform {
 
-class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
+class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::Impl> {
   public:
     explicit Impl(Win32Backend& owner);
     ~Impl();
@@ -159,7 +159,6 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
     // the form that draws them repaints.
     void ApplyWindowless(Control& c, Property p);
     void ApplyAlignment(Label& label, HWND hwnd);
-    void ApplyCaption(Control& c, HWND hwnd);
     void ApplyBorderStyle(Control& c, HWND hwnd);
     void ApplyForm(Form& form, Property p);
     RECT ControlPlace(const Control& c);
@@ -169,9 +168,18 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
     void ApplyWindowState(Form& form);
     void ApplyToolTip(Control& c);
     void ApplyIcon(Form& form);
-    void SyncValue(Control& c);
-    void SyncList(Control& c);
-    void SyncText(Control& c);
+    // The native steps the shared mirror takes (platform/src/mirror.h).
+    static bool HasNative(const win32::Binding& b) { return b.hwnd != nullptr; }
+    void SetCheck(win32::Binding& b, int value);
+    void SetOption(win32::Binding& b, bool on);
+    void SetReadOnly(win32::Binding& b, bool locked);
+    void SetScroll(win32::Binding& b, const VScrollBar& bar);
+    void SetBoxText(win32::Binding& b, const std::u16string& text);
+    void SetCaption(CaptionControl& c, win32::Binding& b);
+    int ItemCount(win32::Binding& b);
+    std::u16string Item(win32::Binding& b, int i);
+    void SetItems(win32::Binding& b, const ComboBox& combo);
+    void SetListIndex(win32::Binding& b, int i);
     void RebuildMenu(Form& form);
     // Pixels from the form's client origin to the control's container's origin.
     POINT ContainerOffset(const Control& c);

@@ -251,76 +251,59 @@ void Win32Backend::Impl::ApplyToolTip(Control& c) {
     SendMessageW(fb->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-void Win32Backend::Impl::SyncValue(Control& c) {
-    Binding* b = Find(c);
-    if (!b || !b->hwnd) return;
-    b->syncing = true;
-    switch (c.Kind()) {
-        case ControlKind::CheckBox: {
-            const int v = static_cast<CheckBox&>(c).Value();
-            // Grey needs the three-state kind (not the automatic one either).
-            const LONG_PTR kind = GetWindowLongPtrW(b->hwnd, GWL_STYLE) & BS_TYPEMASK;
-            const LONG_PTR want = v == 2 ? BS_3STATE : BS_CHECKBOX;
-            if (kind != want) SendMessageW(b->hwnd, BM_SETSTYLE, want, TRUE);
-            SendMessageW(b->hwnd, BM_SETCHECK,
-                         v == 1 ? BST_CHECKED : (v == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
-            break;
-        }
-        case ControlKind::TextBox:
-            SendMessageW(b->hwnd, EM_SETREADONLY, static_cast<TextBox&>(c).Locked(), 0);
-            break;
-        case ControlKind::OptionButton:
-            SendMessageW(b->hwnd, BM_SETCHECK,
-                         static_cast<OptionButton&>(c).Value() ? BST_CHECKED : BST_UNCHECKED, 0);
-            break;
-        case ControlKind::VScrollBar: {
-            auto& bar = static_cast<VScrollBar&>(c);
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
-            const detail::NativeScroll native = detail::ToNativeScroll(bar);
-            si.nMin = native.Min;
-            si.nMax = native.Max;
-            si.nPage = 0;
-            si.nPos = native.Value;
-            SetScrollInfo(b->hwnd, SB_CTL, &si, TRUE);
-            break;
-        }
-        default:
-            break;
-    }
-    b->syncing = false;
+void Win32Backend::Impl::SetCheck(Binding& b, int value) {
+    // Grey needs the three-state kind (not the automatic one either).
+    const LONG_PTR kind = GetWindowLongPtrW(b.hwnd, GWL_STYLE) & BS_TYPEMASK;
+    const LONG_PTR want = value == 2 ? BS_3STATE : BS_CHECKBOX;
+    if (kind != want) SendMessageW(b.hwnd, BM_SETSTYLE, want, TRUE);
+    SendMessageW(b.hwnd, BM_SETCHECK,
+                 value == 1 ? BST_CHECKED : (value == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
 }
 
-void Win32Backend::Impl::SyncList(Control& c) {
-    Binding* b = Find(c);
-    if (!b || !b->hwnd || c.Kind() != ControlKind::ComboBox) return;
-    auto& combo = static_cast<ComboBox&>(c);
-    b->syncing = true;
-    bool same = SendMessageW(b->hwnd, CB_GETCOUNT, 0, 0) == combo.ListCount();
-    for (int i = 0; same && i < combo.ListCount(); ++i) {
-        const LRESULT n = SendMessageW(b->hwnd, CB_GETLBTEXTLEN, i, 0);
-        std::wstring item(static_cast<size_t>(std::max<LRESULT>(n, 0)) + 1, L'\0');
-        SendMessageW(b->hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-        item.resize(static_cast<size_t>(std::max<LRESULT>(n, 0)));
-        same = U(item) == combo.List(i);
-    }
-    if (!same) {
-        SendMessageW(b->hwnd, CB_RESETCONTENT, 0, 0);
-        for (int i = 0; i < combo.ListCount(); ++i)
-            SendMessageW(b->hwnd, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(W(combo.List(i)).c_str()));
-    }
-    SendMessageW(b->hwnd, CB_SETCURSEL, combo.ListIndex(), 0);
-    b->syncing = false;
+void Win32Backend::Impl::SetOption(Binding& b, bool on) {
+    SendMessageW(b.hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void Win32Backend::Impl::SyncText(Control& c) {
-    Binding* b = Find(c);
-    if (!b || !b->hwnd || c.Kind() != ControlKind::TextBox || b->pendingEdits > 0) return;
-    b->syncing = true;
-    SetText(b->hwnd, static_cast<TextBox&>(c).Text());
-    b->syncing = false;
+void Win32Backend::Impl::SetReadOnly(Binding& b, bool locked) {
+    SendMessageW(b.hwnd, EM_SETREADONLY, locked, 0);
+}
+
+void Win32Backend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    const detail::NativeScroll native = detail::ToNativeScroll(bar);
+    si.nMin = native.Min;
+    si.nMax = native.Max;
+    si.nPage = 0;
+    si.nPos = native.Value;
+    SetScrollInfo(b.hwnd, SB_CTL, &si, TRUE);
+}
+
+int Win32Backend::Impl::ItemCount(Binding& b) {
+    return static_cast<int>(SendMessageW(b.hwnd, CB_GETCOUNT, 0, 0));
+}
+
+std::u16string Win32Backend::Impl::Item(Binding& b, int i) {
+    const LRESULT n = SendMessageW(b.hwnd, CB_GETLBTEXTLEN, i, 0);
+    std::wstring item(static_cast<size_t>(std::max<LRESULT>(n, 0)) + 1, L'\0');
+    SendMessageW(b.hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<size_t>(std::max<LRESULT>(n, 0)));
+    return U(item);
+}
+
+void Win32Backend::Impl::SetItems(Binding& b, const ComboBox& combo) {
+    SendMessageW(b.hwnd, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < combo.ListCount(); ++i)
+        SendMessageW(b.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(combo.List(i)).c_str()));
+}
+
+void Win32Backend::Impl::SetListIndex(Binding& b, int i) {
+    SendMessageW(b.hwnd, CB_SETCURSEL, i, 0);
+}
+
+void Win32Backend::Impl::SetBoxText(Binding& b, const std::u16string& text) {
+    SetText(b.hwnd, text);
 }
 
 void Win32Backend::Impl::RebuildMenu(Form& form) {
@@ -383,25 +366,7 @@ void Win32Backend::Impl::ApplyAlignment(Label& label, HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void Win32Backend::Impl::ApplyCaption(Control& c, HWND hwnd) {
-    switch (c.Kind()) {
-        case ControlKind::Label:
-        case ControlKind::CommandButton:
-        case ControlKind::CheckBox:
-        case ControlKind::OptionButton:
-        case ControlKind::Frame:
-            SetText(hwnd, static_cast<CaptionControl&>(c).Caption());
-            break;
-        case ControlKind::TextBox:
-            SyncText(c);
-            break;
-        case ControlKind::ComboBox:
-            SyncList(c);
-            break;
-        default:
-            break;
-    }
-}
+void Win32Backend::Impl::SetCaption(CaptionControl& c, Binding& b) { SetText(b.hwnd, c.Caption()); }
 
 void Win32Backend::Impl::ApplyBorderStyle(Control& c, HWND hwnd) {
     if (c.Kind() == ControlKind::Label) {
@@ -439,7 +404,7 @@ void Win32Backend::Impl::Apply(Control& c, Property p) {
     HWND hwnd = b->hwnd;
     switch (p) {
         case Property::Caption:
-            ApplyCaption(c, hwnd);
+            ApplyCaption(c, *b);
             break;
         case Property::Enabled:
             if (!IsWindowEnabled(hwnd) != !c.Enabled()) EnableWindow(hwnd, c.Enabled());
