@@ -51,6 +51,17 @@ int FromNativeScroll(const VScrollBar& bar, int native);
 //   int ItemCount(Binding&), std::u16string Item(Binding&, int)  a combo's items
 //   SetItems(Binding&, const ComboBox&)   a combo's items, put again
 //   SetListIndex(Binding&, int)           a combo's selected item
+// and a form's window:
+//   SetTitle(Form&, Binding&)             its title
+//   EnableForm(Form&, Binding&)           enabled or not
+//   ShowForm(Form&)                       shown or hidden, in its state
+//   ApplyWindowState(Form&)               minimised, maximised or normal
+//   SetZOrder(Form&, Binding&)            on top of the others or not
+//   ApplyPlace(Control&)                  its place and size
+//   RefreshKeyboard(Form&)                what Tab reaches, once it moved
+//   RepaintForm(Binding&)                 painted again
+//   ApplyIcon(Form&)                      its icon
+//   SetCloseCommand(Form&, Binding&)      its system menu's Close
 template <typename Binding, typename Native>
 class Mirror {
   public:
@@ -109,6 +120,45 @@ class Mirror {
     bool Tracing() const { return static_cast<bool>(trace_); }
     void Trace(std::string_view event, const Control& c, std::u16string_view detail) {
         if (trace_) trace_(event, traceSubject_.Of(c), detail);
+    }
+
+    // A form's property onto its window.
+    void ApplyForm(Form& form, Property p) {
+        Binding* b = Find(form);
+        if (!b || !Native::HasNative(*b)) return;
+        switch (p) {
+            case Property::Caption:
+                native().SetTitle(form, *b);
+                break;
+            case Property::Enabled:
+                native().EnableForm(form, *b);
+                break;
+            case Property::Visible:
+                native().ShowForm(form);
+                break;
+            case Property::WindowState:
+                native().ApplyWindowState(form);
+                break;
+            case Property::ZOrder:
+                native().SetZOrder(form, *b);
+                break;
+            case Property::Place:
+                native().ApplyPlace(form);
+                native().RefreshKeyboard(form);
+                break;
+            case Property::BackColor:
+            case Property::Font:
+                native().RepaintForm(*b);
+                break;
+            case Property::Icon:
+                native().ApplyIcon(form);
+                break;
+            case Property::CloseCommand:
+                native().SetCloseCommand(form, *b);
+                break;
+            default:
+                break;
+        }
     }
 
     // The model's value: a check box's, an option button's, a text box's

@@ -163,7 +163,6 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
     void ApplyBorderStyle(Control& c, QWidget* w);
     void ApplyPicture(Image& image, QLabel* label);
-    void ApplyForm(Form& form, Property p);
     void ApplyPlace(Control& c);
     void ApplyColors(Control& c);
     void ApplyWindowFlags(Form& form);
@@ -181,6 +180,15 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     std::u16string Item(qt::Binding& b, int i);
     void SetItems(qt::Binding& b, const ComboBox& combo);
     void SetListIndex(qt::Binding& b, int i);
+    void SetTitle(Form& form, qt::Binding& b);
+    void EnableForm(Form& form, qt::Binding& b);
+    void ShowForm(Form& form) { ApplyVisible(form); }
+    void SetZOrder(Form& form, qt::Binding& b);
+    void RepaintForm(qt::Binding& b);
+    // The program's icon is every window's (SetWindowIcon); the close
+    // button stays the window manager's.
+    void ApplyIcon(Form&) {}
+    void SetCloseCommand(Form&, qt::Binding&) {}
     void SetWindowIcon();
     // Condenses the widget's font where its caption (or a list's longest
     // item) would not fit its box in the face that stands in for the

@@ -91,37 +91,19 @@ void QtBackend::Impl::SyncAllControls(Form& form) {
     ApplyVisible(form);
 }
 
-void QtBackend::Impl::ApplyForm(Form& form, Property p) {
-    FormWindow* w = Window(form);
-    if (!w) return;
-    switch (p) {
-        case Property::Caption:
-            w->setWindowTitle(ToQ(form.Caption()));
-            break;
-        case Property::Enabled:
-            w->setEnabled(form.Enabled());
-            break;
-        case Property::Visible:
-            ApplyVisible(form);
-            break;
-        case Property::WindowState:
-            ApplyWindowState(form);
-            break;
-        case Property::ZOrder:
-            ApplyWindowFlags(form);
-            if (w->isVisible()) w->raise();
-            break;
-        case Property::Place:
-            ApplyPlace(form);
-            RefreshKeyboard(form);
-            break;
-        case Property::BackColor:
-        case Property::Font:
-            w->Client()->update();
-            break;
-        default:
-            break;
-    }
+void QtBackend::Impl::SetTitle(Form& form, Binding& b) {
+    b.widget->setWindowTitle(ToQ(form.Caption()));
+}
+
+void QtBackend::Impl::EnableForm(Form& form, Binding& b) { b.widget->setEnabled(form.Enabled()); }
+
+void QtBackend::Impl::SetZOrder(Form& form, Binding& b) {
+    ApplyWindowFlags(form);
+    if (b.widget->isVisible()) b.widget->raise();
+}
+
+void QtBackend::Impl::RepaintForm(Binding& b) {
+    static_cast<FormWindow*>(b.widget)->Client()->update();
 }
 
 void QtBackend::Impl::ApplyWindowFlags(Form& form) {

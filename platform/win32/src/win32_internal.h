@@ -160,7 +160,6 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void ApplyWindowless(Control& c, Property p);
     void ApplyAlignment(Label& label, HWND hwnd);
     void ApplyBorderStyle(Control& c, HWND hwnd);
-    void ApplyForm(Form& form, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
     void ApplyVisible(Control& c);
@@ -180,6 +179,12 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     std::u16string Item(win32::Binding& b, int i);
     void SetItems(win32::Binding& b, const ComboBox& combo);
     void SetListIndex(win32::Binding& b, int i);
+    void SetTitle(Form& form, win32::Binding& b);
+    void EnableForm(Form& form, win32::Binding& b);
+    void ShowForm(Form& form) { ApplyFormVisible(form); }
+    void SetZOrder(Form& form, win32::Binding& b);
+    void RepaintForm(win32::Binding& b);
+    void SetCloseCommand(Form& form, win32::Binding& b);
     void RebuildMenu(Form& form);
     // Pixels from the form's client origin to the control's container's origin.
     POINT ContainerOffset(const Control& c);

@@ -57,48 +57,26 @@ void Win32Backend::Impl::SyncAllControls(Form& form) {
     for (const auto& c : form.Controls()) FitCaption(*c);
 }
 
-void Win32Backend::Impl::ApplyForm(Form& form, Property p) {
-    Binding* b = Find(form);
-    if (!b) return;
-    HWND hwnd = b->hwnd;
-    switch (p) {
-        case Property::Caption:
-            SetText(hwnd, form.Caption());
-            break;
-        case Property::Enabled:
-            if (!ModalForm() || ModalForm() == &form) EnableWindow(hwnd, form.Enabled());
-            break;
-        case Property::Visible:
-            ApplyFormVisible(form);
-            break;
-        case Property::WindowState:
-            ApplyWindowState(form);
-            break;
-        case Property::ZOrder:
-            ++b->applying;
-            SetWindowPos(hwnd, form.Topmost() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            --b->applying;
-            break;
-        case Property::Place:
-            ApplyPlace(form);
-            RefreshKeyboard(form);
-            break;
-        case Property::BackColor:
-        case Property::Font:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            break;
-        case Property::Icon:
-            ApplyIcon(form);
-            break;
-        case Property::CloseCommand:
-            if (!form.CloseCommandEnabled())
-                if (HMENU system = GetSystemMenu(hwnd, FALSE))
-                    EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-            break;
-        default:
-            break;
-    }
+void Win32Backend::Impl::SetTitle(Form& form, Binding& b) { SetText(b.hwnd, form.Caption()); }
+
+void Win32Backend::Impl::EnableForm(Form& form, Binding& b) {
+    // While another form is modal, this one stays disabled until it closes.
+    if (!ModalForm() || ModalForm() == &form) EnableWindow(b.hwnd, form.Enabled());
+}
+
+void Win32Backend::Impl::SetZOrder(Form& form, Binding& b) {
+    ++b.applying;
+    SetWindowPos(b.hwnd, form.Topmost() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    --b.applying;
+}
+
+void Win32Backend::Impl::RepaintForm(Binding& b) { InvalidateRect(b.hwnd, nullptr, FALSE); }
+
+void Win32Backend::Impl::SetCloseCommand(Form& form, Binding& b) {
+    if (!form.CloseCommandEnabled())
+        if (HMENU system = GetSystemMenu(b.hwnd, FALSE))
+            EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void Win32Backend::Impl::ApplyIcon(Form& form) {
