@@ -62,6 +62,19 @@ int FromNativeScroll(const VScrollBar& bar, int native);
 //   RepaintForm(Binding&)                 painted again
 //   ApplyIcon(Form&)                      its icon
 //   SetCloseCommand(Form&, Binding&)      its system menu's Close
+// and a control's:
+//   DrawnTextChanged(const Control&)      a picture's text, for screen readers
+//   bool ApplyApart(Control&, Property)   true where the kind has its own
+//                                         mirroring (menus; Win32: lines, images)
+//   EnableControl(Control&, Binding&)     enabled or not
+//   SetBackColor, SetForeColor, SetFont (Control&, Binding&)
+//   PlaceControl(Control&)                its place, and of those inside it
+//   SetToolTip(Control&, Binding&)        its tooltip
+//   SetAlignment(Label&, Binding&)        a label's alignment
+//   SetBorderStyle(Control&, Binding&)    a label's or picture's border
+//   SetPicture(Image&, Binding&)          an image's picture
+//   SetSelection(TextBox&, Binding&)      a text box's selection
+//   Refit(Control&)                       its caption fitted to its box again
 template <typename Binding, typename Native>
 class Mirror {
   public:
@@ -120,6 +133,70 @@ class Mirror {
     bool Tracing() const { return static_cast<bool>(trace_); }
     void Trace(std::string_view event, const Control& c, std::u16string_view detail) {
         if (trace_) trace_(event, traceSubject_.Of(c), detail);
+    }
+
+    // A control's property onto its native side, a form's onto its window:
+    // one case per property, each a step or two.
+    void Apply(Control& c, Property p) {
+        if (p == Property::DrawnText) return native().DrawnTextChanged(c);
+        if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
+        if (native().ApplyApart(c, p)) return;
+        Binding* b = Find(c);
+        if (!b || !Native::HasNative(*b)) return;
+        switch (p) {
+            case Property::Caption:
+                ApplyCaption(c, *b);
+                break;
+            case Property::Enabled:
+                native().EnableControl(c, *b);
+                native().RefreshKeyboard(c.Parent());
+                break;
+            case Property::Visible:
+                native().RefreshKeyboard(c.Parent());
+                break;
+            case Property::BackColor:
+                native().SetBackColor(c, *b);
+                break;
+            case Property::ForeColor:
+                native().SetForeColor(c, *b);
+                break;
+            case Property::Font:
+                native().SetFont(c, *b);
+                break;
+            case Property::Place:
+                native().PlaceControl(c);
+                native().RefreshKeyboard(c.Parent());
+                break;
+            case Property::ToolTip:
+                native().SetToolTip(c, *b);
+                break;
+            case Property::Value:
+                SyncValue(c);
+                if (c.Kind() == ControlKind::OptionButton) native().RefreshKeyboard(c.Parent());
+                break;
+            case Property::List:
+                SyncList(c);
+                break;
+            case Property::Alignment:
+                if (c.Kind() == ControlKind::Label)
+                    native().SetAlignment(static_cast<Label&>(c), *b);
+                break;
+            case Property::BorderStyle:
+                native().SetBorderStyle(c, *b);
+                break;
+            case Property::Picture:
+                if (c.Kind() == ControlKind::Image) native().SetPicture(static_cast<Image&>(c), *b);
+                break;
+            case Property::Selection:
+                if (c.Kind() == ControlKind::TextBox)
+                    native().SetSelection(static_cast<TextBox&>(c), *b);
+                break;
+            default:
+                break;
+        }
+        if (p == Property::Caption || p == Property::Font || p == Property::Place ||
+            p == Property::List)
+            native().Refit(c);
     }
 
     // A form's property onto its window.

@@ -159,10 +159,7 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     void NewMenu(Form& form, Menu& menu, qt::Binding& b);
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
-    void Apply(Control& c, Property p);
     void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
-    void ApplyBorderStyle(Control& c, QWidget* w);
-    void ApplyPicture(Image& image, QLabel* label);
     void ApplyPlace(Control& c);
     void ApplyColors(Control& c);
     void ApplyWindowFlags(Form& form);
@@ -189,6 +186,18 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     // button stays the window manager's.
     void ApplyIcon(Form&) {}
     void SetCloseCommand(Form&, qt::Binding&) {}
+    bool ApplyApart(Control& c, Property p);
+    void EnableControl(Control& c, qt::Binding& b);
+    void SetBackColor(Control& c, qt::Binding&) { ApplyColors(c); }
+    void SetForeColor(Control& c, qt::Binding& b);
+    void SetFont(Control& c, qt::Binding& b);
+    void PlaceControl(Control& c);
+    void SetToolTip(Control& c, qt::Binding& b);
+    void SetAlignment(Label& label, qt::Binding& b);
+    void SetBorderStyle(Control& c, qt::Binding& b);
+    void SetPicture(Image& image, qt::Binding& b);
+    void SetSelection(TextBox& box, qt::Binding& b);
+    void Refit(Control& c) { FitCaption(c); }
     void SetWindowIcon();
     // Condenses the widget's font where its caption (or a list's longest
     // item) would not fit its box in the face that stands in for the

@@ -362,7 +362,8 @@ void QtBackend::Impl::SetCaption(CaptionControl& c, Binding& b) {
     }
 }
 
-void QtBackend::Impl::ApplyBorderStyle(Control& c, QWidget* w) {
+void QtBackend::Impl::SetBorderStyle(Control& c, Binding& b) {
+    QWidget* w = b.widget;
     if (c.Kind() == ControlKind::Label) {
         auto* label = static_cast<QLabel*>(w);
         label->setFrameStyle(static_cast<Label&>(c).BorderStyle() == 1
@@ -375,7 +376,8 @@ void QtBackend::Impl::ApplyBorderStyle(Control& c, QWidget* w) {
     }
 }
 
-void QtBackend::Impl::ApplyPicture(Image& image, QLabel* label) {
+void QtBackend::Impl::SetPicture(Image& image, Binding& b) {
+    auto* label = static_cast<QLabel*>(b.widget);
     const QString path = ToQ(image.Picture());
     // A relative name is one of the program's own resources.
     QPixmap pixmap;
@@ -390,81 +392,43 @@ void QtBackend::Impl::ApplyPicture(Image& image, QLabel* label) {
     label->setPixmap(image.Stretch() && !pixmap.isNull() ? QIcon(pixmap).pixmap(size) : pixmap);
 }
 
-// One case per property, each a call or two: split, it would only scatter
-// the dispatch.
-void QtBackend::Impl::Apply(Control& c, Property p) {
-    // A countdown's second: nothing more than this unless a screen reader listens.
-    if (p == Property::DrawnText) return DrawnTextChanged(c);
-    if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
-    Binding* b = Find(c);
-    if (!b) return;
-    if (c.Kind() == ControlKind::Menu) return ApplyMenu(static_cast<Menu&>(c), *b, p);
-    QWidget* w = b->widget;
-    switch (p) {
-        case Property::Caption:
-            ApplyCaption(c, *b);
-            break;
-        case Property::Enabled:
-            w->setEnabled(c.Enabled());
-            RefreshKeyboard(c.Parent());
-            break;
-        case Property::Visible:
-            RefreshKeyboard(c.Parent());
-            break;
-        case Property::BackColor:
-            ApplyColors(c);
-            break;
-        case Property::ForeColor:
-            // A picture shows the pixels drawn into it: its pen colour shows in
-            // later drawing only, so the picture need not be painted again.
-            if (c.Kind() != ControlKind::PictureBox) ApplyColors(c);
-            break;
-        case Property::Font:
-            if (auto* colored = dynamic_cast<ColoredControl*>(&c))
-                w->setFont(qt::ToQFont(colored->Font()));
-            break;
-        case Property::Place:
-            ApplyPlace(c);
-            if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
-                for (const auto& other : c.Parent().Controls())
-                    if (other->Container() == &c) ApplyPlace(*other);
-            RefreshKeyboard(c.Parent());
-            break;
-        case Property::ToolTip:
-            w->setToolTip(ToQ(c.ToolTipText()));
-            break;
-        case Property::Value:
-            SyncValue(c);
-            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
-            break;
-        case Property::List:
-            SyncList(c);
-            break;
-        case Property::Alignment:
-            if (c.Kind() == ControlKind::Label)
-                static_cast<QLabel*>(w)->setAlignment(
-                    ToQtAlign(static_cast<Label&>(c).Alignment()));
-            break;
-        case Property::BorderStyle:
-            ApplyBorderStyle(c, w);
-            break;
-        case Property::Picture:
-            if (c.Kind() == ControlKind::Image)
-                ApplyPicture(static_cast<Image&>(c), static_cast<QLabel*>(w));
-            break;
-        case Property::Selection:
-            if (c.Kind() == ControlKind::TextBox) {
-                auto& box = static_cast<TextBox&>(c);
-                if (auto* line = qobject_cast<QLineEdit*>(w))
-                    line->setSelection(box.SelStart(), box.SelLength());
-            }
-            break;
-        default:
-            break;
-    }
-    if (p == Property::Caption || p == Property::Font || p == Property::Place ||
-        p == Property::List)
-        FitCaption(c);
+bool QtBackend::Impl::ApplyApart(Control& c, Property p) {
+    if (c.Kind() != ControlKind::Menu) return false;
+    if (Binding* b = Find(c)) ApplyMenu(static_cast<Menu&>(c), *b, p);
+    return true;
+}
+
+void QtBackend::Impl::EnableControl(Control& c, Binding& b) { b.widget->setEnabled(c.Enabled()); }
+
+void QtBackend::Impl::SetForeColor(Control& c, Binding&) {
+    // A picture shows the pixels drawn into it: its pen colour shows in
+    // later drawing only, so the picture need not be painted again.
+    if (c.Kind() != ControlKind::PictureBox) ApplyColors(c);
+}
+
+void QtBackend::Impl::SetFont(Control& c, Binding& b) {
+    if (auto* colored = dynamic_cast<ColoredControl*>(&c))
+        b.widget->setFont(qt::ToQFont(colored->Font()));
+}
+
+void QtBackend::Impl::PlaceControl(Control& c) {
+    ApplyPlace(c);
+    if (c.Kind() == ControlKind::PictureBox || c.Kind() == ControlKind::Frame)
+        for (const auto& other : c.Parent().Controls())
+            if (other->Container() == &c) ApplyPlace(*other);
+}
+
+void QtBackend::Impl::SetToolTip(Control& c, Binding& b) {
+    b.widget->setToolTip(ToQ(c.ToolTipText()));
+}
+
+void QtBackend::Impl::SetAlignment(Label& label, Binding& b) {
+    static_cast<QLabel*>(b.widget)->setAlignment(ToQtAlign(label.Alignment()));
+}
+
+void QtBackend::Impl::SetSelection(TextBox& box, Binding& b) {
+    if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+        line->setSelection(box.SelStart(), box.SelLength());
 }
 
 }  // namespace platform

@@ -154,18 +154,13 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void CreateControl(Form& form, Control& c, int index);
     void SyncAll(Form& form);
     void SyncAllControls(Form& form);
-    void Apply(Control& c, Property p);
     // Menus, lines and images have no window: the menu is built again, or
     // the form that draws them repaints.
-    void ApplyWindowless(Control& c, Property p);
-    void ApplyAlignment(Label& label, HWND hwnd);
-    void ApplyBorderStyle(Control& c, HWND hwnd);
+    bool ApplyApart(Control& c, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
-    void ApplyVisible(Control& c);
     void ApplyFormVisible(Form& form);
     void ApplyWindowState(Form& form);
-    void ApplyToolTip(Control& c);
     void ApplyIcon(Form& form);
     // The native steps the shared mirror takes (platform/src/mirror.h).
     static bool HasNative(const win32::Binding& b) { return b.hwnd != nullptr; }
@@ -185,6 +180,20 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void SetZOrder(Form& form, win32::Binding& b);
     void RepaintForm(win32::Binding& b);
     void SetCloseCommand(Form& form, win32::Binding& b);
+    void DrawnTextChanged(const Control& c);
+    void EnableControl(Control& c, win32::Binding& b);
+    void SetBackColor(Control&, win32::Binding& b) { InvalidateRect(b.hwnd, nullptr, TRUE); }
+    void SetForeColor(Control&, win32::Binding& b) { InvalidateRect(b.hwnd, nullptr, TRUE); }
+    void SetFont(Control&, win32::Binding&) {}  // given as the caption is fitted
+    void PlaceControl(Control& c) { ApplyPlace(c); }
+    void SetToolTip(Control& c, win32::Binding& b);
+    void SetAlignment(Label& label, win32::Binding& b);
+    void SetBorderStyle(Control& c, win32::Binding& b);
+    void SetPicture(Image&, win32::Binding&) {}  // images are windowless (ApplyApart)
+    void SetSelection(TextBox& box, win32::Binding& b);
+    void Refit(Control& c) {
+        if (!fitLater) FitCaption(c);
+    }
     void RebuildMenu(Form& form);
     // Pixels from the form's client origin to the control's container's origin.
     POINT ContainerOffset(const Control& c);

@@ -203,14 +203,8 @@ void Win32Backend::Impl::ApplyPlace(Control& c) {
             if (other->Container() == &c) ApplyPlace(*other);
 }
 
-void Win32Backend::Impl::ApplyVisible(Control& c) {
-    if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image)
-        InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
-    RefreshKeyboard(c.Parent());
-}
-
-void Win32Backend::Impl::ApplyToolTip(Control& c) {
-    Binding* b = Find(c);
+void Win32Backend::Impl::SetToolTip(Control& c, Binding& bound) {
+    Binding* b = &bound;
     Binding* fb = Find(c.Parent());
     if (!b || !b->hwnd || !fb || !fb->tooltip) return;
     const std::wstring text = W(c.ToolTipText());
@@ -326,19 +320,24 @@ void Win32Backend::Impl::RebuildMenu(Form& form) {
     DrawMenuBar(fb->hwnd);
 }
 
-void Win32Backend::Impl::ApplyWindowless(Control& c, Property p) {
+bool Win32Backend::Impl::ApplyApart(Control& c, Property p) {
+    if (c.Kind() != ControlKind::Menu && c.Kind() != ControlKind::Line &&
+        c.Kind() != ControlKind::Image)
+        return false;
     if (c.Kind() == ControlKind::Menu) {
         if (p == Property::Caption || p == Property::Enabled || p == Property::Visible ||
             p == Property::Checked)
             RebuildMenu(c.Parent());
-        return;
+        return true;
     }
     if (p == Property::Place || p == Property::Visible || p == Property::Picture ||
         p == Property::BackColor || p == Property::ForeColor)
         InvalidateRect(Hwnd(c.Parent()), nullptr, FALSE);
+    return true;
 }
 
-void Win32Backend::Impl::ApplyAlignment(Label& label, HWND hwnd) {
+void Win32Backend::Impl::SetAlignment(Label& label, Binding& b) {
+    HWND hwnd = b.hwnd;
     LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
     SetWindowLongPtrW(hwnd, GWL_STYLE, style | AlignStyle(label.Alignment()));
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -346,7 +345,8 @@ void Win32Backend::Impl::ApplyAlignment(Label& label, HWND hwnd) {
 
 void Win32Backend::Impl::SetCaption(CaptionControl& c, Binding& b) { SetText(b.hwnd, c.Caption()); }
 
-void Win32Backend::Impl::ApplyBorderStyle(Control& c, HWND hwnd) {
+void Win32Backend::Impl::SetBorderStyle(Control& c, Binding& b) {
+    HWND hwnd = b.hwnd;
     if (c.Kind() == ControlKind::Label) {
         const LONG_PTR was = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         LONG_PTR ex = was & ~LONG_PTR{WS_EX_CLIENTEDGE};
@@ -362,73 +362,20 @@ void Win32Backend::Impl::ApplyBorderStyle(Control& c, HWND hwnd) {
     }
 }
 
-// One case per property, each a call or two: split, it would only scatter
-// the dispatch.
-void Win32Backend::Impl::Apply(Control& c, Property p) {
-    if (p == Property::DrawnText) {
-        // Screen readers read a picture's text as its window text; they
-        // hear of a change (a call that costs nothing while none listens).
-        if (c.Kind() == ControlKind::PictureBox)
-            if (HWND h = Hwnd(c))
-                NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_WINDOW, CHILDID_SELF);
-        return;
-    }
-    if (c.Kind() == ControlKind::Form) return ApplyForm(static_cast<Form&>(c), p);
-    if (c.Kind() == ControlKind::Menu || c.Kind() == ControlKind::Line ||
-        c.Kind() == ControlKind::Image)
-        return ApplyWindowless(c, p);
-    Binding* b = Find(c);
-    if (!b || !b->hwnd) return;
-    HWND hwnd = b->hwnd;
-    switch (p) {
-        case Property::Caption:
-            ApplyCaption(c, *b);
-            break;
-        case Property::Enabled:
-            if (!IsWindowEnabled(hwnd) != !c.Enabled()) EnableWindow(hwnd, c.Enabled());
-            RefreshKeyboard(c.Parent());
-            break;
-        case Property::Visible:
-            ApplyVisible(c);
-            break;
-        case Property::BackColor:
-        case Property::ForeColor:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            break;
-        case Property::Font:
-            break;
-        case Property::Place:
-            ApplyPlace(c);
-            RefreshKeyboard(c.Parent());
-            break;
-        case Property::ToolTip:
-            ApplyToolTip(c);
-            break;
-        case Property::Value:
-            SyncValue(c);
-            if (c.Kind() == ControlKind::OptionButton) RefreshKeyboard(c.Parent());
-            break;
-        case Property::List:
-            SyncList(c);
-            break;
-        case Property::Alignment:
-            if (c.Kind() == ControlKind::Label) ApplyAlignment(static_cast<Label&>(c), hwnd);
-            break;
-        case Property::BorderStyle:
-            ApplyBorderStyle(c, hwnd);
-            break;
-        case Property::Selection:
-            if (c.Kind() == ControlKind::TextBox) {
-                auto& box = static_cast<TextBox&>(c);
-                SendMessageW(hwnd, EM_SETSEL, box.SelStart(), box.SelStart() + box.SelLength());
-            }
-            break;
-        default:
-            break;
-    }
-    if (!fitLater && (p == Property::Caption || p == Property::Font || p == Property::Place ||
-                      p == Property::List))
-        FitCaption(c);
+void Win32Backend::Impl::DrawnTextChanged(const Control& c) {
+    // Screen readers read a picture's text as its window text; they hear of
+    // a change (a call that costs nothing while none listens).
+    if (c.Kind() == ControlKind::PictureBox)
+        if (HWND h = Hwnd(c))
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_WINDOW, CHILDID_SELF);
+}
+
+void Win32Backend::Impl::EnableControl(Control& c, Binding& b) {
+    if (!IsWindowEnabled(b.hwnd) != !c.Enabled()) EnableWindow(b.hwnd, c.Enabled());
+}
+
+void Win32Backend::Impl::SetSelection(TextBox& box, Binding& b) {
+    SendMessageW(b.hwnd, EM_SETSEL, box.SelStart(), box.SelStart() + box.SelLength());
 }
 
 }  // namespace platform
