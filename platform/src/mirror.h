@@ -75,6 +75,10 @@ int FromNativeScroll(const VScrollBar& bar, int native);
 //   SetPicture(Image&, Binding&)          an image's picture
 //   SetSelection(TextBox&, Binding&)      a text box's selection
 //   Refit(Control&)                       its caption fitted to its box again
+// and a new form's first sync:
+//   bool building                         true while a form's natives are made
+//   SyncAllControls(Form&)                every property of the form and its controls
+//   ShowSynced(Form&)                     shown, once Tab's stops are settled
 template <typename Binding, typename Native>
 class Mirror {
   public:
@@ -133,6 +137,18 @@ class Mirror {
     bool Tracing() const { return static_cast<bool>(trace_); }
     void Trace(std::string_view event, const Control& c, std::u16string_view detail) {
         if (trace_) trace_(event, traceSubject_.Of(c), detail);
+    }
+
+    // Every property of a new form, once all its controls are made; what Tab
+    // reaches is settled once every control has its place.
+    void SyncAll(Form& form) {
+        bool& building = native().building;
+        const bool nested = building;
+        building = true;
+        native().SyncAllControls(form);
+        building = nested;
+        native().RefreshKeyboard(form);
+        native().ShowSynced(form);
     }
 
     // A control's property onto its native side, a form's onto its window:

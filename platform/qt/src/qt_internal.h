@@ -157,7 +157,6 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     QWidget* NewScrollBar(Control& c, QWidget* client);
     QWidget* NewImage(Control& c, QWidget* client);
     void NewMenu(Form& form, Menu& menu, qt::Binding& b);
-    void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     void ApplyMenu(Menu& menu, qt::Binding& b, Property p);
     void ApplyPlace(Control& c);
@@ -186,6 +185,7 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     // button stays the window manager's.
     void ApplyIcon(Form&) {}
     void SetCloseCommand(Form&, qt::Binding&) {}
+    void ShowSynced(Form&) {}  // shown already, as SyncAllControls ends
     bool ApplyApart(Control& c, Property p);
     void EnableControl(Control& c, qt::Binding& b);
     void SetBackColor(Control& c, qt::Binding&) { ApplyColors(c); }

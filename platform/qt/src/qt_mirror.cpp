@@ -69,15 +69,6 @@ void SetRole(QPalette& pal, QPalette::ColorRole role, const QColor& c, bool allG
 
 }  // namespace
 
-void QtBackend::Impl::SyncAll(Form& form) {
-    // Once for the whole form, after every control has its place.
-    const bool nested = building;
-    building = true;
-    SyncAllControls(form);
-    building = nested;
-    RefreshKeyboard(form);
-}
-
 void QtBackend::Impl::SyncAllControls(Form& form) {
     ApplyWindowFlags(form);
     for (Property p : {Property::Caption, Property::Enabled, Property::Place}) ApplyForm(form, p);

@@ -152,7 +152,6 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
 
     void CreateForm(Form& form);
     void CreateControl(Form& form, Control& c, int index);
-    void SyncAll(Form& form);
     void SyncAllControls(Form& form);
     // Menus, lines and images have no window: the menu is built again, or
     // the form that draws them repaints.
@@ -180,6 +179,9 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void SetZOrder(Form& form, win32::Binding& b);
     void RepaintForm(win32::Binding& b);
     void SetCloseCommand(Form& form, win32::Binding& b);
+    // What shows and what Tab reaches is settled before the window shows
+    // (its first focus needs it).
+    void ShowSynced(Form& form) { ApplyFormVisible(form); }
     void DrawnTextChanged(const Control& c);
     void EnableControl(Control& c, win32::Binding& b);
     void SetBackColor(Control&, win32::Binding& b) { InvalidateRect(b.hwnd, nullptr, TRUE); }

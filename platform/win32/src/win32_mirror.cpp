@@ -27,17 +27,6 @@ void SetText(HWND hwnd, std::u16string_view text) {
 
 }  // namespace win32
 
-void Win32Backend::Impl::SyncAll(Form& form) {
-    // What shows and what Tab reaches is settled once every control has its
-    // place, and before the window shows (its first focus needs it).
-    const bool nested = building;
-    building = true;
-    SyncAllControls(form);
-    building = nested;
-    RefreshKeyboard(form);
-    ApplyFormVisible(form);
-}
-
 void Win32Backend::Impl::SyncAllControls(Form& form) {
     for (Property p : {Property::Caption, Property::Enabled, Property::Place, Property::Icon,
                        Property::ZOrder, Property::CloseCommand})
