@@ -137,15 +137,9 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
     HWND lastActive = nullptr;
     // What a second copy broadcasts to the running one (0: no claim held).
     UINT attentionMessage = 0;
-    bool comTried = false, comStarted = false;
     void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
     bool fitLater = false;             // SyncAll fits each caption once, at its end
-    std::map<Color, HBRUSH> brushes;
-    HDC measuringDc = nullptr;
-    std::map<std::wstring, HFONT> fonts;
-    std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
-    std::map<std::wstring, HICON> icons;
 
     HWND Hwnd(const Control& c);
     Form* FormOf(HWND hwnd);
@@ -230,6 +224,16 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding> {
 
     win32::DibPeer* PeerOf(const Control& c);
     void SurfaceChanged(const Control& c, const RECT* imageRect);
+
+  private:
+    // Made on first use, through StartCom, Brush, MeasuringDc, Font,
+    // PresentFace and Icon; freed with the backend.
+    bool comTried = false, comStarted = false;
+    std::map<Color, HBRUSH> brushes;
+    HDC measuringDc = nullptr;
+    std::map<std::wstring, HFONT> fonts;
+    std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
+    std::map<std::wstring, HICON> icons;
 };
 
 // The backend's files speak of these by their short names.
