@@ -1,12 +1,10 @@
 #include "platform/power.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "internal.h"
 #include "platform/backend.h"
 #include "platform/services.h"
-#include "platform/system_power.h"
 
 namespace platform {
 namespace {
@@ -97,49 +95,3 @@ void SetWakeTimer(std::optional<double> localClockSeconds) {
 }
 
 }  // namespace platform
-
-namespace platform::system_power {
-namespace {
-
-std::optional<Calls>& TestCalls() {
-    static std::optional<Calls> calls;
-    return calls;
-}
-const Calls& Current() {
-    static const Calls system = SystemCalls();
-    return TestCalls() ? *TestCalls() : system;
-}
-void*& Timer() {
-    static void* timer = nullptr;
-    return timer;
-}
-
-}  // namespace
-
-void KeepSystemAwake(bool on) {
-    Current().SetExecutionState(on ? kEsContinuous | kEsSystemRequired : kEsContinuous);
-}
-
-void SetWakeTimer(std::optional<double> secondsFromNow) {
-    const Calls& c = Current();
-    void*& timer = Timer();
-    if (!secondsFromNow) {
-        if (!timer) return;
-        c.CancelTimer(timer);
-        c.CloseTimer(timer);
-        timer = nullptr;
-        return;
-    }
-    if (!timer) timer = c.CreateTimer();
-    if (!timer) return;
-    const double ahead = std::max(0.0, *secondsFromNow);
-    c.SetTimer(timer, c.FileTimeNow() + static_cast<int64_t>(std::llround(ahead * 1e7)), true);
-}
-
-void SetCallsForTest(std::optional<Calls> calls) {
-    // A timer made through one set of calls is closed through the same.
-    SetWakeTimer(std::nullopt);
-    TestCalls() = std::move(calls);
-}
-
-}  // namespace platform::system_power

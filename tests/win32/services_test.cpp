@@ -6,7 +6,7 @@
 #include "platform/layout.h"
 #include "platform/power.h"
 #include "platform/pump.h"
-#include "platform/system_power.h"
+#include "platform/win32_power.h"
 #include "platform/win32_seams.h"
 #include "win32_test_support.h"
 

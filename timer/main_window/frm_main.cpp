@@ -175,6 +175,7 @@ void FrmMain::ChooseSettingsFile() {
     settingsPath_ += settings_file::kFileName;
 }
 
+// One case per key of the file, each a line or two: one switch reads best.
 void FrmMain::ApplySetting(Key key, const std::u16string& value) {
     const auto setBar = [&value](platform::VScrollBar& bar) {
         const int32_t low = std::min(bar.Min(), bar.Max());

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QVariant>
 #include <atomic>
+#include <optional>
 
 #include "platform/qt_backend.h"
 #include "platform/services.h"
@@ -96,51 +97,49 @@ struct SessionManager {
     QVariantList Args;
 };
 
-// Log-off without the desktop's own confirmation: the request is the
-// user's already.
-int32_t LogOff() {
-    {
-        Bus session(QDBusConnection::SessionBus);
-        if (session.Connected()) {
-            const SessionManager managers[] = {
-                {"org.gnome.SessionManager",
-                 "/org/gnome/SessionManager",
-                 "org.gnome.SessionManager",
-                 "Logout",
-                 {QVariant::fromValue(1u)}},
-                {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
-                {"org.kde.ksmserver",
-                 "/KSMServer",
-                 "org.kde.KSMServerInterface",
-                 "logout",
-                 {0, 0, 0}},
-                {"org.xfce.SessionManager",
-                 "/org/xfce/SessionManager",
-                 "org.xfce.Session.Manager",
-                 "Logout",
-                 {false, true}},
-                {"org.mate.SessionManager",
-                 "/org/mate/SessionManager",
-                 "org.mate.SessionManager",
-                 "Logout",
-                 {QVariant::fromValue(1u)}},
-                {"org.cinnamon.SessionManager",
-                 "/org/cinnamon/SessionManager",
-                 "org.cinnamon.SessionManager",
-                 "Logout",
-                 {QVariant::fromValue(1u)}},
-                {"org.lxqt.session", "/LXQtSessionManager", "org.lxqt.session", "logout", {}},
-            };
-            for (const auto& m : managers) {
-                if (!session.HasOwner(QString::fromLatin1(m.Service))) continue;
-                return Ok(session.Call(QString::fromLatin1(m.Service), QString::fromLatin1(m.Path),
-                                       QString::fromLatin1(m.Interface),
-                                       QString::fromLatin1(m.Method), m.Args))
-                           ? 1
-                           : 0;
-            }
-        }
+// The desktop's session manager, where one runs: its answer, or nullopt where
+// none does.
+std::optional<int32_t> LogOffThroughSessionManager() {
+    Bus session(QDBusConnection::SessionBus);
+    if (!session.Connected()) return std::nullopt;
+    const SessionManager managers[] = {
+        {"org.gnome.SessionManager",
+         "/org/gnome/SessionManager",
+         "org.gnome.SessionManager",
+         "Logout",
+         {QVariant::fromValue(1u)}},
+        {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
+        {"org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface", "logout", {0, 0, 0}},
+        {"org.xfce.SessionManager",
+         "/org/xfce/SessionManager",
+         "org.xfce.Session.Manager",
+         "Logout",
+         {false, true}},
+        {"org.mate.SessionManager",
+         "/org/mate/SessionManager",
+         "org.mate.SessionManager",
+         "Logout",
+         {QVariant::fromValue(1u)}},
+        {"org.cinnamon.SessionManager",
+         "/org/cinnamon/SessionManager",
+         "org.cinnamon.SessionManager",
+         "Logout",
+         {QVariant::fromValue(1u)}},
+        {"org.lxqt.session", "/LXQtSessionManager", "org.lxqt.session", "logout", {}},
+    };
+    for (const auto& m : managers) {
+        if (!session.HasOwner(QString::fromLatin1(m.Service))) continue;
+        return Ok(session.Call(QString::fromLatin1(m.Service), QString::fromLatin1(m.Path),
+                               QString::fromLatin1(m.Interface), QString::fromLatin1(m.Method),
+                               m.Args))
+                   ? 1
+                   : 0;
     }
+    return std::nullopt;
+}
+
+// The login manager ends this process's session.
+int32_t TerminateLoginSession() {
     Bus bus(QDBusConnection::SystemBus);
     if (!bus.Connected()) return 0;
     const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
@@ -160,6 +159,13 @@ int32_t LogOff() {
                        QStringLiteral("Terminate")))
                ? 1
                : 0;
+}
+
+// Log-off without the desktop's own confirmation: the request is the
+// user's already.
+int32_t LogOff() {
+    if (const std::optional<int32_t> r = LogOffThroughSessionManager()) return *r;
+    return TerminateLoginSession();
 }
 
 }  // namespace

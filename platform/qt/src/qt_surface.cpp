@@ -180,6 +180,10 @@ ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
     return f;
 }
 
+// Long, and kept in one piece: the glyph lookup, the fallback to Qt's layout
+// and the condensing of a too-wide text all work on the one Shaped record and
+// on the same running advance, and a countdown runs this every second, so
+// each step reads what the one before left without handing it around.
 const ImagePeer::Shaped& ImagePeer::Shape(const FontSpec& wanted, std::u16string_view text) {
     Shaped& s = shaped_;
     if (shapedValid_ && s.Room == width_ && s.Text == text && s.Wanted == wanted) return s;

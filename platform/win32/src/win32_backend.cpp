@@ -7,7 +7,7 @@
 
 #include "platform/layout.h"
 #include "platform/pump.h"
-#include "platform/system_power.h"
+#include "platform/win32_power.h"
 #include "win32_internal.h"
 #include "win32_surface.h"
 

@@ -63,59 +63,64 @@ void Win32Backend::Impl::CreateForm(Form& form) {
     if (form.Loaded()) SyncAll(form);
 }
 
-// One switch over the kinds of control: each sets only its window class and
-// styles, and what follows is the same for all of them.
-void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
-    const HWND parent = Hwnd(form);
+namespace {
+
+// A control's window: its class (null: the control has none) and styles.
+struct WindowKind {
     const wchar_t* cls = nullptr;
-    DWORD style = WS_CHILD, ex = 0;
+    DWORD style = WS_CHILD;
+    DWORD ex = 0;
+};
+
+WindowKind KindOf(Control& c) {
+    WindowKind w;
     switch (c.Kind()) {
         case ControlKind::Label:
-            cls = L"STATIC";
-            style |= SS_NOTIFY | AlignStyle(static_cast<Label&>(c).Alignment());
+            w.cls = L"STATIC";
+            w.style |= SS_NOTIFY | AlignStyle(static_cast<Label&>(c).Alignment());
             break;
         case ControlKind::CommandButton:
-            cls = L"BUTTON";
-            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            w.cls = L"BUTTON";
+            w.style |= WS_TABSTOP | BS_PUSHBUTTON;
             break;
         case ControlKind::CheckBox:
             // Never the automatic kinds: the layer decides what a click does.
-            cls = L"BUTTON";
-            style |= WS_TABSTOP | BS_CHECKBOX;
+            w.cls = L"BUTTON";
+            w.style |= WS_TABSTOP | BS_CHECKBOX;
             break;
         case ControlKind::OptionButton:
-            cls = L"BUTTON";
-            style |= WS_TABSTOP | BS_RADIOBUTTON;
+            w.cls = L"BUTTON";
+            w.style |= WS_TABSTOP | BS_RADIOBUTTON;
             break;
         case ControlKind::Frame:
-            cls = L"BUTTON";
-            style |= BS_GROUPBOX;
+            w.cls = L"BUTTON";
+            w.style |= BS_GROUPBOX;
             break;
         case ControlKind::TextBox: {
             auto& box = static_cast<TextBox&>(c);
-            cls = L"EDIT";
-            ex = WS_EX_CLIENTEDGE;
-            style |= WS_TABSTOP;
+            w.cls = L"EDIT";
+            w.ex = WS_EX_CLIENTEDGE;
+            w.style |= WS_TABSTOP;
             if (box.MultiLine()) {
-                style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-                if (box.ScrollBars() & 1) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-                if (box.ScrollBars() & 2) style |= WS_VSCROLL;
+                w.style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+                if (box.ScrollBars() & 1) w.style |= WS_HSCROLL | ES_AUTOHSCROLL;
+                if (box.ScrollBars() & 2) w.style |= WS_VSCROLL;
             } else {
-                style |= ES_AUTOHSCROLL;
+                w.style |= ES_AUTOHSCROLL;
             }
-            if (box.Locked()) style |= ES_READONLY;
+            if (box.Locked()) w.style |= ES_READONLY;
             break;
         }
         case ControlKind::ComboBox:
-            cls = L"COMBOBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            w.cls = L"COMBOBOX";
+            w.style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
             break;
         case ControlKind::VScrollBar:
-            cls = L"SCROLLBAR";
-            style |= WS_TABSTOP | SBS_VERT;
+            w.cls = L"SCROLLBAR";
+            w.style |= WS_TABSTOP | SBS_VERT;
             break;
         case ControlKind::PictureBox:
-            cls = kSurfaceClass;
+            w.cls = kSurfaceClass;
             break;
         case ControlKind::Line:
         case ControlKind::Image:
@@ -123,6 +128,16 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
         case ControlKind::Form:
             break;
     }
+    return w;
+}
+
+}  // namespace
+
+// The window class and styles come from the control's kind; what follows is the
+// same for all of them.
+void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
+    const HWND parent = Hwnd(form);
+    const auto [cls, style, ex] = KindOf(c);
     Binding b;
     b.control = &c;
     if (cls) {

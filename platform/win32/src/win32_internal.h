@@ -137,15 +137,8 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     HWND lastActive = nullptr;
     // What a second copy broadcasts to the running one (0: no claim held).
     UINT attentionMessage = 0;
-    bool comTried = false, comStarted = false;
     void StartCom();
     std::optional<ScreenInfo> screen;  // until the display changes
-    bool fitLater = false;             // SyncAll fits each caption once, at its end
-    std::map<Color, HBRUSH> brushes;
-    HDC measuringDc = nullptr;
-    std::map<std::wstring, HFONT> fonts;
-    std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
-    std::map<std::wstring, HICON> icons;
 
     HWND Hwnd(const Control& c);
     Form* FormOf(HWND hwnd);
@@ -216,13 +209,11 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     // hidden; an option group is one tab stop; the arrow keys move in it; a
     // form's focus comes back to where it was, or to its first tab stop.
     void RefreshKeyboard(Form& form);
-    bool building = false;  // a form's windows are being made
     void Subclass(Control& c);
     LRESULT ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     // True when the key went to an option group's next button.
     bool ArrowInGroup(const MSG& m);
     void RestoreFocus(Form& form);
-    std::unordered_map<const Form*, HWND> savedFocus;
     // The button Enter presses: the focused button, else the default one.
     LRESULT DefaultButtonId(Form& form);
     void NativeStateChanged(Form& form, WinState native);
@@ -254,6 +245,21 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
 
     win32::DibPeer* PeerOf(const Control& c);
     void SurfaceChanged(const Control& c, const RECT* imageRect);
+
+  private:
+    // Made on first use, through StartCom, Brush, MeasuringDc, Font,
+    // PresentFace and Icon; freed with the backend.
+    bool comTried = false, comStarted = false;
+    std::map<Color, HBRUSH> brushes;
+    HDC measuringDc = nullptr;
+    std::map<std::wstring, HFONT> fonts;
+    std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
+    std::map<std::wstring, HICON> icons;
+
+    bool fitLater = false;  // SyncAll fits each caption once, at its end
+    bool building = false;  // a form's windows are being made
+    // Where the keyboard was in each form when it was last left (RestoreFocus).
+    std::unordered_map<const Form*, HWND> savedFocus;
 };
 
 // The backend's files speak of these by their short names.

@@ -1,9 +1,9 @@
-// The system's own power requests, for a backend whose window system makes
-// none of its own (Win32): keeping the system awake while the program waits
-// for a moment, and a timer that wakes the system for one. Where the system
-// has no such calls (Linux: there the Qt backend asks over D-Bus) they do
-// nothing. A Win32 backend answers Backend::KeepAwake with KeepSystemAwake and
-// Backend::SetWakeTimer with SetWakeTimer, on the thread of its windows.
+// The system's own power requests, which the Win32 window system makes none of
+// itself: keeping the system awake while the program waits for a moment, and a
+// timer that wakes the system for one. The Win32 backend answers
+// Backend::KeepAwake with KeepSystemAwake and Backend::SetWakeTimer with
+// SetWakeTimer, on the thread of its windows. (The Qt backend asks the desktop
+// over D-Bus instead.)
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ struct Calls {
     std::function<bool(void* timer)> CancelTimer;
     std::function<void(void* timer)> CloseTimer;
 };
-// The system's own calls (where there are none, calls that do nothing).
+// The system's own calls.
 Calls SystemCalls();
 // While set, these are called instead of the system's; nullopt restores them.
 void SetCallsForTest(std::optional<Calls> calls);
