@@ -247,6 +247,9 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void SurfaceChanged(const Control& c, const RECT* imageRect);
 
   private:
+    // The shared mirror marks a form's first sync (SyncAll) in `building`.
+    friend class detail::Mirror<win32::Binding, Impl>;
+
     // Made on first use, through StartCom, Brush, MeasuringDc, Font,
     // PresentFace and Icon; freed with the backend.
     bool comTried = false, comStarted = false;
