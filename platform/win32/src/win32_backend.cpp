@@ -141,6 +141,7 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::PumpNative() {
+    impl_->SettleAll();
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
@@ -162,6 +163,7 @@ void Win32Backend::PumpNative() {
 
 WaitResult Win32Backend::WaitNative(std::optional<double> deadline) {
     Impl& d = *impl_;
+    d.SettleAll();
     bool armed = false;
     for (;;) {
         if (InputPending()) return WaitResult::Input;

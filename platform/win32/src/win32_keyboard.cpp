@@ -76,6 +76,15 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
 
 void Win32Backend::Impl::RefreshKeyboard(Form& form) {
     if (building) return;
+    Binding* fb = Find(form);
+    if (fb && fb->hwnd && !IsWindowVisible(fb->hwnd)) {
+        fb->keysLater = unsettled = true;
+        return;
+    }
+    RefreshKeyboardNow(form);
+}
+
+void Win32Backend::Impl::RefreshKeyboardNow(Form& form) {
     for (const auto& c : form.Controls()) {
         HWND hwnd = Hwnd(*c);
         if (!hwnd || c->Kind() == ControlKind::Menu) continue;

@@ -89,6 +89,7 @@ void Win32Backend::Impl::ApplyFormVisible(Form& form) {
     if (!want) {
         if (IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_HIDE);
     } else if (!IsWindowVisible(hwnd)) {
+        Settle(form);
         switch (form.WindowState()) {
             case WinState::Minimized:
                 ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
@@ -152,27 +153,52 @@ RECT Win32Backend::Impl::ControlPlace(const Control& c) {
     return RECT{x, y, x + std::max(Px(c.Width()), 0), y + h};
 }
 
+void Win32Backend::Impl::Settle(Form& form) {
+    Binding* b = Find(form);
+    if (!b) return;
+    const bool place = b->placeLater, keys = b->keysLater;
+    b->placeLater = b->keysLater = false;
+    if (place) PlaceForm(form, *b);
+    if (keys) RefreshKeyboardNow(form);
+}
+
+void Win32Backend::Impl::SettleAll() {
+    if (!unsettled) return;
+    unsettled = false;
+    std::vector<Form*> forms;
+    ForEachBinding([&](const Control& control, const Binding& b) {
+        if (control.Kind() == ControlKind::Form && (b.placeLater || b.keysLater))
+            forms.push_back(static_cast<Form*>(b.control));
+    });
+    for (Form* form : forms) Settle(*form);
+}
+
+void Win32Backend::Impl::PlaceForm(Form& form, Binding& b) {
+    const int x = Px(form.Left()), y = Py(form.Top());
+    const int w = std::max(Px(form.Width()), 1), h = std::max(Py(form.Height()), 1);
+    ++b.applying;
+    if (IsIconic(b.hwnd) || IsZoomed(b.hwnd)) {
+        // The place it takes when restored.
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        GetWindowPlacement(b.hwnd, &wp);
+        wp.rcNormalPosition = {x, y, x + w, y + h};
+        wp.flags = 0;
+        wp.showCmd = IsIconic(b.hwnd) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+        SetWindowPlacement(b.hwnd, &wp);
+    } else {
+        SetWindowPos(b.hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    --b.applying;
+    InvalidateRect(b.hwnd, nullptr, FALSE);
+}
+
 void Win32Backend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         Binding* b = Find(c);
         if (!b) return;
-        const int x = Px(c.Left()), y = Py(c.Top());
-        const int w = std::max(Px(c.Width()), 1), h = std::max(Py(c.Height()), 1);
-        ++b->applying;
-        if (IsIconic(b->hwnd) || IsZoomed(b->hwnd)) {
-            // The place it takes when restored.
-            WINDOWPLACEMENT wp{};
-            wp.length = sizeof wp;
-            GetWindowPlacement(b->hwnd, &wp);
-            wp.rcNormalPosition = {x, y, x + w, y + h};
-            wp.flags = 0;
-            wp.showCmd = IsIconic(b->hwnd) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
-            SetWindowPlacement(b->hwnd, &wp);
-        } else {
-            SetWindowPos(b->hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        --b->applying;
-        InvalidateRect(b->hwnd, nullptr, FALSE);
+        if (IsWindowVisible(b->hwnd)) return PlaceForm(static_cast<Form&>(c), *b);
+        b->placeLater = unsettled = true;
         return;
     }
     if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image) {
