@@ -79,6 +79,7 @@ Win32Backend::Impl::~Impl() {
     ForEachBinding([](const Control& control, const Binding& b) {
         if (control.Kind() == ControlKind::Form && b.hwnd) DestroyWindow(b.hwnd);
     });
+    ForgetHooks();
     if (measuringDc) DeleteDC(measuringDc);
     for (auto& [rgb, brush] : brushes) DeleteObject(brush);
     for (auto& [key, font] : fonts) DeleteObject(font);
@@ -154,6 +155,7 @@ void Win32Backend::PumpNative() {
                          m.message != WM_SYSKEYDOWN && m.message != WM_SYSKEYUP &&
                          m.message != WM_SYSCHAR;
         HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+        if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) impl_->RelayToToolTip(m);
         if (key && impl_->FormOf(root) && (impl_->ArrowInGroup(m) || IsDialogMessageW(root, &m)))
             continue;
         TranslateMessage(&m);

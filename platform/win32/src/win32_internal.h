@@ -165,6 +165,7 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     // The native steps the shared mirror takes (platform/src/mirror.h).
     static bool HasNative(const win32::Binding& b) { return b.hwnd != nullptr; }
     void SetCheck(win32::Binding& b, int value);
+    void SetCheckState(win32::Binding& b, WPARAM state);
     void SetOption(win32::Binding& b, bool on);
     void SetReadOnly(win32::Binding& b, bool locked);
     void SetScroll(win32::Binding& b, const VScrollBar& bar);
@@ -190,6 +191,8 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void SetFont(Control&, win32::Binding&) {}  // given as the caption is fitted
     void PlaceControl(Control& c) { ApplyPlace(c); }
     void SetToolTip(Control& c, win32::Binding& b);
+    // The mouse over a control with a tip, for its form's tooltip window.
+    void RelayToToolTip(const MSG& m);
     void SetAlignment(Label& label, win32::Binding& b);
     void SetBorderStyle(Control& c, win32::Binding& b);
     void SetPicture(Image&, win32::Binding&) {}  // images are windowless (ApplyApart)
@@ -219,6 +222,7 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void RefreshKeyboard(Form& form);
     void RefreshKeyboardNow(Form& form);
     void Subclass(Control& c);
+    void ForgetHooks();
     LRESULT ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     // True when the key went to an option group's next button.
     bool ArrowInGroup(const MSG& m);
@@ -268,8 +272,8 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
     std::map<std::wstring, HICON> icons;
 
-    bool fitLater = false;  // SyncAll fits each caption once, at its end
-    bool building = false;  // a form's windows are being made
+    bool fitLater = false;   // SyncAll fits each caption once, at its end
+    bool building = false;   // a form's windows are being made
     bool unsettled = false;  // a hidden form waits for its place or its keyboard
     // Where the keyboard was in each form when it was last left (RestoreFocus).
     std::unordered_map<const Form*, HWND> savedFocus;

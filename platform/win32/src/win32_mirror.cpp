@@ -226,7 +226,8 @@ void Win32Backend::Impl::SetToolTip(Control& c, Binding& bound) {
     if (text == b->toolTipText) return;
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // The pump relays the mouse to it (a hooked window costs every message).
+    ti.uFlags = TTF_IDISHWND;
     ti.hwnd = fb->hwnd;
     ti.uId = reinterpret_cast<UINT_PTR>(b->hwnd);
     if (!b->toolTipText.empty())
@@ -238,21 +239,37 @@ void Win32Backend::Impl::SetToolTip(Control& c, Binding& bound) {
     SendMessageW(fb->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+void Win32Backend::Impl::RelayToToolTip(const MSG& m) {
+    auto it = byHwnd.find(m.hwnd);
+    if (it == byHwnd.end() || it->second->Kind() == ControlKind::Form) return;
+    const Binding* b = Find(*it->second);
+    const Binding* fb = Find(it->second->Parent());
+    if (b && fb && fb->tooltip && !b->toolTipText.empty())
+        SendMessageW(fb->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+}
+
 void Win32Backend::Impl::SetCheck(Binding& b, int value) {
     // Grey needs the three-state kind (not the automatic one either).
     const LONG_PTR kind = GetWindowLongPtrW(b.hwnd, GWL_STYLE) & BS_TYPEMASK;
     const LONG_PTR want = value == 2 ? BS_3STATE : BS_CHECKBOX;
     if (kind != want) SendMessageW(b.hwnd, BM_SETSTYLE, want, TRUE);
-    SendMessageW(b.hwnd, BM_SETCHECK,
-                 value == 1 ? BST_CHECKED : (value == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
+    SetCheckState(b, value == 1 ? BST_CHECKED : (value == 2 ? BST_INDETERMINATE : BST_UNCHECKED));
+}
+
+// Only a change is sent: setting a state redraws the button, and a new
+// form's first sync would redraw each of them for nothing.
+void Win32Backend::Impl::SetCheckState(Binding& b, WPARAM state) {
+    if (static_cast<WPARAM>(SendMessageW(b.hwnd, BM_GETCHECK, 0, 0)) != state)
+        SendMessageW(b.hwnd, BM_SETCHECK, state, 0);
 }
 
 void Win32Backend::Impl::SetOption(Binding& b, bool on) {
-    SendMessageW(b.hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetCheckState(b, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Win32Backend::Impl::SetReadOnly(Binding& b, bool locked) {
-    SendMessageW(b.hwnd, EM_SETREADONLY, locked, 0);
+    if (!(GetWindowLongPtrW(b.hwnd, GWL_STYLE) & ES_READONLY) != !locked)
+        SendMessageW(b.hwnd, EM_SETREADONLY, locked, 0);
 }
 
 void Win32Backend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
@@ -264,6 +281,12 @@ void Win32Backend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
     si.nMax = native.Max;
     si.nPage = 0;
     si.nPos = native.Value;
+    SCROLLINFO was{};
+    was.cbSize = sizeof was;
+    was.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    if (GetScrollInfo(b.hwnd, SB_CTL, &was) && was.nMin == si.nMin && was.nMax == si.nMax &&
+        was.nPage == si.nPage && was.nPos == si.nPos)
+        return;
     SetScrollInfo(b.hwnd, SB_CTL, &si, TRUE);
 }
 
