@@ -61,11 +61,20 @@ std::u16string Environment(const wchar_t* name) {
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
+// A full path: "C:\..." or "\\server\share...".
+bool Absolute(const std::u16string& path) {
+    return (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') || path.rfind(u"\\\\", 0) == 0;
+}
+
 }  // namespace
 
 std::u16string SystemUserFolder(UserFolderKind kind) {
     const bool settings = kind == UserFolderKind::Settings;
-    std::u16string base = KnownFolder(settings ? kRoamingAppData : kLocalAppData);
+    // The local folder cannot be redirected, so the system's own variable
+    // names it, and a first start spares loading shell32 and ole32 for it.
+    // The roaming one can be: the shell knows where it went.
+    std::u16string base = settings ? std::u16string() : Environment(L"LOCALAPPDATA");
+    if (!Absolute(base)) base = KnownFolder(settings ? kRoamingAppData : kLocalAppData);
     if (base.empty()) base = Environment(settings ? L"APPDATA" : L"LOCALAPPDATA");
     if (base.empty()) return {};
     if (base.back() != u'\\') base += u'\\';

@@ -13,6 +13,8 @@
 #include "platform/ui.h"
 #include "probe_form.h"
 #include "win32_test_support.h"
+// After windows.h (through the support header).
+#include <commctrl.h>
 
 namespace {
 
@@ -107,6 +109,44 @@ TEST_F(BackendTest, ClicksArePostedAndTheModelDecides) {
                  reinterpret_cast<LPARAM>(Native(f.CmbMenu)));
     ASSERT_TRUE(PumpUntil([&] { return f.CmbMenu.ListIndex() == 2; }));
     EXPECT_EQ(f.CmbMenu.Text(), u"再起動");
+}
+
+// The pump hands the mouse to the form's tooltip window: resting over a
+// control with a tip shows it, with the control as its tool.
+TEST_F(BackendTest, TheMouseRestingOverAControlShowsItsTip) {
+    Probe f;
+    f.Show();
+    HWND label = Native(f.LblTime);
+    RECT r;
+    GetWindowRect(label, &r);
+    SetCursorPos((r.left + r.right) / 2 - 1, (r.top + r.bottom) / 2);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = 1;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &move, sizeof move);
+    HWND tip = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        tip = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM out) {
+                wchar_t cls[32];
+                GetClassNameW(h, cls, 32);
+                if (std::wcscmp(cls, TOOLTIPS_CLASSW) == 0 && IsWindowVisible(h))
+                    *reinterpret_cast<HWND*>(out) = h;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&tip));
+        return tip != nullptr;
+    })) << "no tip showed";
+    wchar_t text[64]{};
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(reinterpret_cast<HWND>(ti.uId), label);
+    EXPECT_STREQ(text, L"時刻");
 }
 
 // A paste through the clipboard: the edit control itself would keep only

@@ -45,6 +45,28 @@ TEST_F(FoldersTest, TheUsersFoldersAreTheRoamingAndLocalApplicationData) {
     EXPECT_EQ(UserFolder(UserFolderKind::Data), Env(L"LOCALAPPDATA") + u"\\Yudetama Timer");
 }
 
+// The local folder is read from the system's variable, as long as that is a
+// full path; anything else asks the shell.
+TEST_F(FoldersTest, TheLocalFolderFollowsItsVariableWhenThatIsAFullPath) {
+    const std::u16string local = Env(L"LOCALAPPDATA");
+    ASSERT_FALSE(local.empty());
+    const struct {
+        const wchar_t* value;
+        std::u16string want;
+    } cases[] = {
+        {L"D:\\Elsewhere", u"D:\\Elsewhere\\Yudetama Timer"},
+        {L"\\\\server\\share\\", u"\\\\server\\share\\Yudetama Timer"},
+        {L"relative\\folder", local + u"\\Yudetama Timer"},
+        {L"", local + u"\\Yudetama Timer"},
+    };
+    for (const auto& c : cases) {
+        SetEnvironmentVariableW(L"LOCALAPPDATA", c.value);
+        EXPECT_EQ(UserFolder(UserFolderKind::Data), c.want) << "LOCALAPPDATA=" << c.value;
+    }
+    SetEnvironmentVariableW(L"LOCALAPPDATA", reinterpret_cast<const wchar_t*>(local.c_str()));
+    EXPECT_EQ(UserFolder(UserFolderKind::Settings), Env(L"APPDATA") + u"\\Yudetama Timer");
+}
+
 TEST_F(FoldersTest, AProgramFolderUnderTheUsersControlKeepsTheSettings) {
     const fs::path temp = fs::temp_directory_path() / L"yt-win32-folders";
     fs::remove_all(temp);

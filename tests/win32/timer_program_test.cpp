@@ -266,10 +266,12 @@ TEST(TimerProgram, AloneInAnEmptyFolderStartsAndASecondCopyEndsAtOnce) {
         for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
             start |= win32_test::TextOf(c) == u"タイマー開始！";
         EXPECT_TRUE(start);
-        // The sound library comes with the first sound, not before the window.
+        // The sound library comes with the first sound, the shell's with the
+        // first dialog: neither before the window of a first start.
         const std::set<std::wstring> loaded = LoadedLibraries(first.pi.dwProcessId);
         EXPECT_TRUE(loaded.count(L"user32.dll")) << "the list of libraries was read";
         EXPECT_FALSE(loaded.count(L"winmm.dll"));
+        EXPECT_FALSE(loaded.count(L"shell32.dll"));
 
         Child second(exe);
         ASSERT_NE(second.pi.hProcess, nullptr);

@@ -79,6 +79,7 @@ Win32Backend::Impl::~Impl() {
     ForEachBinding([](const Control& control, const Binding& b) {
         if (control.Kind() == ControlKind::Form && b.hwnd) DestroyWindow(b.hwnd);
     });
+    ForgetHooks();
     if (measuringDc) DeleteDC(measuringDc);
     for (auto& [rgb, brush] : brushes) DeleteObject(brush);
     for (auto& [key, font] : fonts) DeleteObject(font);
@@ -141,6 +142,7 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::PumpNative() {
+    impl_->SettleAll();
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
@@ -153,6 +155,7 @@ void Win32Backend::PumpNative() {
                          m.message != WM_SYSKEYDOWN && m.message != WM_SYSKEYUP &&
                          m.message != WM_SYSCHAR;
         HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+        if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) impl_->RelayToToolTip(m);
         if (key && impl_->FormOf(root) && (impl_->ArrowInGroup(m) || IsDialogMessageW(root, &m)))
             continue;
         TranslateMessage(&m);
@@ -162,6 +165,7 @@ void Win32Backend::PumpNative() {
 
 WaitResult Win32Backend::WaitNative(std::optional<double> deadline) {
     Impl& d = *impl_;
+    d.SettleAll();
     bool armed = false;
     for (;;) {
         if (InputPending()) return WaitResult::Input;

@@ -11,32 +11,6 @@
 
 namespace platform {
 
-namespace {
-
-// A single-line edit control pastes only what comes before the first line
-// break; here the model's rule holds instead: each becomes a space.
-LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                    DWORD_PTR) {
-    if (msg != WM_PASTE) return DefSubclassProc(hwnd, msg, wp, lp);
-    if (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) return 0;
-    std::optional<std::u16string> text;
-    if (OpenClipboard(hwnd)) {
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
-                text = p;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-    }
-    if (text)
-        SendMessageW(hwnd, EM_REPLACESEL, TRUE,
-                     reinterpret_cast<LPARAM>(W(SingleLineText(*text)).c_str()));
-    return 0;
-}
-
-}  // namespace
-
 void Win32Backend::Impl::CreateForm(Form& form) {
     HWND hwnd = CreateWindowExW(FormExStyle(form), kFormClass, W(form.Caption()).c_str(),
                                 FormStyle(form), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
@@ -78,6 +52,8 @@ WindowKind KindOf(Control& c) {
         case ControlKind::Label:
             w.cls = L"STATIC";
             w.style |= SS_NOTIFY | AlignStyle(static_cast<Label&>(c).Alignment());
+            // Made with its border: adding one later redoes its frame.
+            if (static_cast<Label&>(c).BorderStyle() == 1) w.ex = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::CommandButton:
             w.cls = L"BUTTON";
@@ -144,15 +120,16 @@ void Win32Backend::Impl::CreateControl(Form& form, Control& c, int index) {
         // Made in its place: moving it there later is one more call to the system.
         b.placed = ControlPlace(c);
         const RECT& r = b.placed;
+        // Disabled from the start: enabling it later redraws it once more.
+        const DWORD state = c.Enabled() ? 0 : WS_DISABLED;
         b.hwnd = CreateWindowExW(
-            ex, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+            ex, cls, L"", style | state, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlIds + index)), instance, nullptr);
         if (!b.hwnd) throw std::runtime_error("the window system gave no window for a control");
         byHwnd[b.hwnd] = &c;
         if (c.Kind() == ControlKind::TextBox && !static_cast<TextBox&>(c).MultiLine()) {
             // Wine's own limit is 30,000; both systems take what the model takes.
             SendMessageW(b.hwnd, EM_SETLIMITTEXT, TextBox::kSingleLineMaxLength, 0);
-            SetWindowSubclass(b.hwnd, SingleLineEditProc, 0, 0);
         }
     }
     Bind(c, b);

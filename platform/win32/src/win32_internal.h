@@ -101,6 +101,8 @@ struct Binding {
     std::wstring toolTipText;  // the text the tooltip holds
     RECT placed{};             // a control's window's place in its form, as last set
     HFONT font = nullptr;      // the font its window was given
+    bool placeLater = false;   // a hidden form's window takes its place as it shows
+    bool keysLater = false;    // ... and what shows in it and what Tab reaches
 };
 
 // A function of a system library loaded on first use: the dialogs' and COM's
@@ -151,12 +153,19 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     bool ApplyApart(Control& c, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
+    // A hidden form's place and what shows in it are set once, as it shows
+    // or the program next waits: a start sizes and centres its window
+    // several times, and each time costs the system a round of messages.
+    void Settle(Form& form);
+    void SettleAll();
+    void PlaceForm(Form& form, win32::Binding& b);
     void ApplyFormVisible(Form& form);
     void ApplyWindowState(Form& form);
     void ApplyIcon(Form& form);
     // The native steps the shared mirror takes (platform/src/mirror.h).
     static bool HasNative(const win32::Binding& b) { return b.hwnd != nullptr; }
     void SetCheck(win32::Binding& b, int value);
+    void SetCheckState(win32::Binding& b, WPARAM state);
     void SetOption(win32::Binding& b, bool on);
     void SetReadOnly(win32::Binding& b, bool locked);
     void SetScroll(win32::Binding& b, const VScrollBar& bar);
@@ -182,6 +191,8 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     void SetFont(Control&, win32::Binding&) {}  // given as the caption is fitted
     void PlaceControl(Control& c) { ApplyPlace(c); }
     void SetToolTip(Control& c, win32::Binding& b);
+    // The mouse over a control with a tip, for its form's tooltip window.
+    void RelayToToolTip(const MSG& m);
     void SetAlignment(Label& label, win32::Binding& b);
     void SetBorderStyle(Control& c, win32::Binding& b);
     void SetPicture(Image&, win32::Binding&) {}  // images are windowless (ApplyApart)
@@ -209,7 +220,9 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     // hidden; an option group is one tab stop; the arrow keys move in it; a
     // form's focus comes back to where it was, or to its first tab stop.
     void RefreshKeyboard(Form& form);
+    void RefreshKeyboardNow(Form& form);
     void Subclass(Control& c);
+    void ForgetHooks();
     LRESULT ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     // True when the key went to an option group's next button.
     bool ArrowInGroup(const MSG& m);
@@ -259,8 +272,9 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     std::map<std::wstring, std::wstring> faces;  // wanted face -> present face
     std::map<std::wstring, HICON> icons;
 
-    bool fitLater = false;  // SyncAll fits each caption once, at its end
-    bool building = false;  // a form's windows are being made
+    bool fitLater = false;   // SyncAll fits each caption once, at its end
+    bool building = false;   // a form's windows are being made
+    bool unsettled = false;  // a hidden form waits for its place or its keyboard
     // Where the keyboard was in each form when it was last left (RestoreFocus).
     std::unordered_map<const Form*, HWND> savedFocus;
 };

@@ -6,12 +6,43 @@
 namespace platform {
 namespace {
 
-LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                     DWORD_PTR ref) {
-    auto* impl = reinterpret_cast<Win32Backend::Impl*>(ref);
-    auto it = impl->byHwnd.find(hwnd);
-    if (it == impl->byHwnd.end()) return DefSubclassProc(hwnd, msg, wp, lp);
-    return impl->ControlProc(*it->second, hwnd, msg, wp, lp);
+// The windows the layer hooks are its own: their procedure is replaced and
+// the class's kept in the window's user data. (The common controls' way of
+// hooking looks its list up in the window's properties at every message,
+// which under Wine is a call to its server each time.)
+Win32Backend::Impl* g_hooks = nullptr;
+
+LRESULT Original(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return proc ? CallWindowProcW(proc, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK HookedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (g_hooks) {
+        auto it = g_hooks->byHwnd.find(hwnd);
+        if (it != g_hooks->byHwnd.end())
+            return g_hooks->ControlProc(*it->second, hwnd, msg, wp, lp);
+    }
+    return Original(hwnd, msg, wp, lp);
+}
+
+// A single-line edit control pastes only what comes before the first line
+// break; here the model's rule holds instead: each becomes a space.
+void PasteOneLine(HWND hwnd) {
+    if (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) return;
+    std::optional<std::u16string> text;
+    if (OpenClipboard(hwnd)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+                text = p;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    if (text)
+        SendMessageW(hwnd, EM_REPLACESEL, TRUE,
+                     reinterpret_cast<LPARAM>(win32::W(SingleLineText(*text)).c_str()));
 }
 
 bool IsMine(HWND parent, HWND child) { return child && parent && IsChild(parent, child); }
@@ -21,9 +52,12 @@ bool IsMine(HWND parent, HWND child) { return child && parent && IsChild(parent,
 void Win32Backend::Impl::Subclass(Control& c) {
     HWND hwnd = Hwnd(c);
     if (!hwnd) return;
-    const bool multiLine = c.Kind() == ControlKind::TextBox && static_cast<TextBox&>(c).MultiLine();
-    if (multiLine || c.Kind() == ControlKind::VScrollBar || c.Kind() == ControlKind::Frame)
-        SetWindowSubclass(hwnd, ControlSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::VScrollBar ||
+        c.Kind() == ControlKind::Frame) {
+        g_hooks = this;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookedProc));
+    }
     // A scroll bar's name for screen readers, after its row.
     if (c.Kind() == ControlKind::VScrollBar)
         SetWindowTextW(hwnd, win32::W(AccessibleName(c)).c_str());
@@ -35,8 +69,12 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
             // A read-only box of several lines leaves Tab, Enter and Esc to the
             // window, which a box that takes typing keeps for itself.
             if (msg == WM_GETDLGCODE && static_cast<TextBox&>(c).Locked())
-                return DefSubclassProc(hwnd, msg, wp, lp) &
+                return Original(hwnd, msg, wp, lp) &
                        ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+            if (msg == WM_PASTE && !static_cast<TextBox&>(c).MultiLine()) {
+                PasteOneLine(hwnd);
+                return 0;
+            }
             break;
         case ControlKind::VScrollBar:
             if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
@@ -44,7 +82,7 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
             } else if (msg == WM_PAINT) {
                 // The focus mark the style leaves out: a frame in the
                 // highlight colour.
-                const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+                const LRESULT r = Original(hwnd, msg, wp, lp);
                 if (GetFocus() == hwnd) {
                     HDC dc = GetDC(hwnd);
                     RECT rc;
@@ -61,7 +99,7 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
         case ControlKind::Frame:
             if (msg == WM_PAINT) {
                 // The frame covers what the form drew inside it.
-                const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+                const LRESULT r = Original(hwnd, msg, wp, lp);
                 HDC dc = GetDC(hwnd);
                 PaintWindowless(dc, c.Parent(), &c);
                 ReleaseDC(hwnd, dc);
@@ -71,11 +109,24 @@ LRESULT Win32Backend::Impl::ControlProc(Control& c, HWND hwnd, UINT msg, WPARAM 
         default:
             break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return Original(hwnd, msg, wp, lp);
+}
+
+void Win32Backend::Impl::ForgetHooks() {
+    if (g_hooks == this) g_hooks = nullptr;
 }
 
 void Win32Backend::Impl::RefreshKeyboard(Form& form) {
     if (building) return;
+    Binding* fb = Find(form);
+    if (fb && fb->hwnd && !IsWindowVisible(fb->hwnd)) {
+        fb->keysLater = unsettled = true;
+        return;
+    }
+    RefreshKeyboardNow(form);
+}
+
+void Win32Backend::Impl::RefreshKeyboardNow(Form& form) {
     for (const auto& c : form.Controls()) {
         HWND hwnd = Hwnd(*c);
         if (!hwnd || c->Kind() == ControlKind::Menu) continue;

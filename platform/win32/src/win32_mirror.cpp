@@ -89,6 +89,7 @@ void Win32Backend::Impl::ApplyFormVisible(Form& form) {
     if (!want) {
         if (IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_HIDE);
     } else if (!IsWindowVisible(hwnd)) {
+        Settle(form);
         switch (form.WindowState()) {
             case WinState::Minimized:
                 ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
@@ -152,27 +153,52 @@ RECT Win32Backend::Impl::ControlPlace(const Control& c) {
     return RECT{x, y, x + std::max(Px(c.Width()), 0), y + h};
 }
 
+void Win32Backend::Impl::Settle(Form& form) {
+    Binding* b = Find(form);
+    if (!b) return;
+    const bool place = b->placeLater, keys = b->keysLater;
+    b->placeLater = b->keysLater = false;
+    if (place) PlaceForm(form, *b);
+    if (keys) RefreshKeyboardNow(form);
+}
+
+void Win32Backend::Impl::SettleAll() {
+    if (!unsettled) return;
+    unsettled = false;
+    std::vector<Form*> forms;
+    ForEachBinding([&](const Control& control, const Binding& b) {
+        if (control.Kind() == ControlKind::Form && (b.placeLater || b.keysLater))
+            forms.push_back(static_cast<Form*>(b.control));
+    });
+    for (Form* form : forms) Settle(*form);
+}
+
+void Win32Backend::Impl::PlaceForm(Form& form, Binding& b) {
+    const int x = Px(form.Left()), y = Py(form.Top());
+    const int w = std::max(Px(form.Width()), 1), h = std::max(Py(form.Height()), 1);
+    ++b.applying;
+    if (IsIconic(b.hwnd) || IsZoomed(b.hwnd)) {
+        // The place it takes when restored.
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        GetWindowPlacement(b.hwnd, &wp);
+        wp.rcNormalPosition = {x, y, x + w, y + h};
+        wp.flags = 0;
+        wp.showCmd = IsIconic(b.hwnd) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+        SetWindowPlacement(b.hwnd, &wp);
+    } else {
+        SetWindowPos(b.hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    --b.applying;
+    InvalidateRect(b.hwnd, nullptr, FALSE);
+}
+
 void Win32Backend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         Binding* b = Find(c);
         if (!b) return;
-        const int x = Px(c.Left()), y = Py(c.Top());
-        const int w = std::max(Px(c.Width()), 1), h = std::max(Py(c.Height()), 1);
-        ++b->applying;
-        if (IsIconic(b->hwnd) || IsZoomed(b->hwnd)) {
-            // The place it takes when restored.
-            WINDOWPLACEMENT wp{};
-            wp.length = sizeof wp;
-            GetWindowPlacement(b->hwnd, &wp);
-            wp.rcNormalPosition = {x, y, x + w, y + h};
-            wp.flags = 0;
-            wp.showCmd = IsIconic(b->hwnd) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
-            SetWindowPlacement(b->hwnd, &wp);
-        } else {
-            SetWindowPos(b->hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        --b->applying;
-        InvalidateRect(b->hwnd, nullptr, FALSE);
+        if (IsWindowVisible(b->hwnd)) return PlaceForm(static_cast<Form&>(c), *b);
+        b->placeLater = unsettled = true;
         return;
     }
     if (c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Image) {
@@ -200,7 +226,8 @@ void Win32Backend::Impl::SetToolTip(Control& c, Binding& bound) {
     if (text == b->toolTipText) return;
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // The pump relays the mouse to it (a hooked window costs every message).
+    ti.uFlags = TTF_IDISHWND;
     ti.hwnd = fb->hwnd;
     ti.uId = reinterpret_cast<UINT_PTR>(b->hwnd);
     if (!b->toolTipText.empty())
@@ -212,21 +239,37 @@ void Win32Backend::Impl::SetToolTip(Control& c, Binding& bound) {
     SendMessageW(fb->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+void Win32Backend::Impl::RelayToToolTip(const MSG& m) {
+    auto it = byHwnd.find(m.hwnd);
+    if (it == byHwnd.end() || it->second->Kind() == ControlKind::Form) return;
+    const Binding* b = Find(*it->second);
+    const Binding* fb = Find(it->second->Parent());
+    if (b && fb && fb->tooltip && !b->toolTipText.empty())
+        SendMessageW(fb->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+}
+
 void Win32Backend::Impl::SetCheck(Binding& b, int value) {
     // Grey needs the three-state kind (not the automatic one either).
     const LONG_PTR kind = GetWindowLongPtrW(b.hwnd, GWL_STYLE) & BS_TYPEMASK;
     const LONG_PTR want = value == 2 ? BS_3STATE : BS_CHECKBOX;
     if (kind != want) SendMessageW(b.hwnd, BM_SETSTYLE, want, TRUE);
-    SendMessageW(b.hwnd, BM_SETCHECK,
-                 value == 1 ? BST_CHECKED : (value == 2 ? BST_INDETERMINATE : BST_UNCHECKED), 0);
+    SetCheckState(b, value == 1 ? BST_CHECKED : (value == 2 ? BST_INDETERMINATE : BST_UNCHECKED));
+}
+
+// Only a change is sent: setting a state redraws the button, and a new
+// form's first sync would redraw each of them for nothing.
+void Win32Backend::Impl::SetCheckState(Binding& b, WPARAM state) {
+    if (static_cast<WPARAM>(SendMessageW(b.hwnd, BM_GETCHECK, 0, 0)) != state)
+        SendMessageW(b.hwnd, BM_SETCHECK, state, 0);
 }
 
 void Win32Backend::Impl::SetOption(Binding& b, bool on) {
-    SendMessageW(b.hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetCheckState(b, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Win32Backend::Impl::SetReadOnly(Binding& b, bool locked) {
-    SendMessageW(b.hwnd, EM_SETREADONLY, locked, 0);
+    if (!(GetWindowLongPtrW(b.hwnd, GWL_STYLE) & ES_READONLY) != !locked)
+        SendMessageW(b.hwnd, EM_SETREADONLY, locked, 0);
 }
 
 void Win32Backend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
@@ -238,6 +281,12 @@ void Win32Backend::Impl::SetScroll(Binding& b, const VScrollBar& bar) {
     si.nMax = native.Max;
     si.nPage = 0;
     si.nPos = native.Value;
+    SCROLLINFO was{};
+    was.cbSize = sizeof was;
+    was.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    if (GetScrollInfo(b.hwnd, SB_CTL, &was) && was.nMin == si.nMin && was.nMax == si.nMax &&
+        was.nPage == si.nPage && was.nPos == si.nPos)
+        return;
     SetScrollInfo(b.hwnd, SB_CTL, &si, TRUE);
 }
 
