@@ -185,8 +185,7 @@ TEST_F(BackendTest, UserInputReachesHandlersOnlyThroughThePump) {
 
 // A wait with nothing to do ends at its deadline: never before it, within a
 // millisecond or two after it (the countdown's second is drawn then), and
-// asleep meanwhile. Short and odd deadlines too, as the event loop's timers
-// count in milliseconds.
+// asleep meanwhile, for short and odd deadlines too.
 TEST_F(BackendTest, AWaitWithNothingToDoEndsAtItsDeadlineAsleep) {
     Probe f;
     f.Show();

@@ -1,12 +1,15 @@
 #include "platform/qt_backend.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimerEvent>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,40 +25,6 @@
 
 namespace platform {
 
-namespace qt {
-
-// Qt's precise timer counts whole milliseconds from the moment it is armed,
-// and the event loop's wait rounds up to the millisecond from nearly that
-// moment: it never comes early, and less than a millisecond late. Unlike a
-// timer file it costs the second no system call of its own.
-class DeadlineTimer : public QObject {
-  public:
-    bool fired = false;
-
-    void Arm(double secondsFromNow) {
-        Disarm();
-        constexpr double kMostMs = std::numeric_limits<int>::max();
-        const double ms = std::clamp(std::ceil(secondsFromNow * 1000), 1.0, kMostMs);
-        id_ = startTimer(static_cast<int>(ms), Qt::PreciseTimer);
-    }
-    void Disarm() {
-        if (id_) killTimer(id_);
-        id_ = 0;
-        fired = false;
-    }
-
-  protected:
-    void timerEvent(QTimerEvent*) override {
-        Disarm();
-        fired = true;
-    }
-
-  private:
-    int id_ = 0;
-};
-
-}  // namespace qt
-
 using qt::Binding;
 using qt::FormWindow;
 using qt::FromQ;
@@ -67,7 +36,13 @@ using qt::ToQColor;
 // ---------------------------------------------------------------------------
 
 QtBackend::Impl::Impl(QtBackend& o) : Mirror(o), owner(o) {
-    deadlineTimer = std::make_unique<qt::DeadlineTimer>();
+    deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (deadlineFd < 0) throw std::runtime_error("no timer file for the event loop's waits");
+    deadlineNotifier = std::make_unique<QSocketNotifier>(deadlineFd, QSocketNotifier::Read);
+    QObject::connect(deadlineNotifier.get(), &QSocketNotifier::activated, [this] {
+        uint64_t expirations = 0;
+        if (read(deadlineFd, &expirations, sizeof expirations) > 0) deadlineFired = true;
+    });
     sound = std::make_unique<qt::Sound>();
     if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
         beforeBlocking = QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock,
@@ -80,6 +55,21 @@ QtBackend::Impl::~Impl() {
     ForEachBinding([](const Control& control, Binding& b) {
         if (control.Kind() == ControlKind::Form) delete b.widget;
     });
+    deadlineNotifier.reset();
+    close(deadlineFd);
+}
+
+void QtBackend::Impl::ArmDeadline(double monotonicSeconds) {
+    // steady_clock, which the layer's monotonic clock reads, is CLOCK_MONOTONIC.
+    // 0 disarms it.
+    itimerspec when{};
+    if (monotonicSeconds > 0) {
+        const double whole = std::floor(monotonicSeconds);
+        when.it_value.tv_sec = static_cast<time_t>(whole);
+        when.it_value.tv_nsec = std::max(static_cast<long>((monotonicSeconds - whole) * 1e9), 1L);
+    }
+    deadlineFired = false;
+    timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 QWidget* QtBackend::Impl::Widget(const Control& c) {
@@ -184,7 +174,7 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
     d.PresentAll();
     for (;;) {
         if (InputPending()) {
-            if (armed) d.deadlineTimer->Disarm();  // no stray wake later
+            if (armed) d.ArmDeadline(0);  // disarm: no stray wake later
             return WaitResult::Input;
         }
         if (deadline) {
@@ -193,7 +183,7 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
                 if (ran) d.drainedAt = now;
                 return WaitResult::Deadline;
             }
-            if (!armed || d.deadlineTimer->fired) d.deadlineTimer->Arm(*deadline - now);
+            if (!armed || d.deadlineFired) d.ArmDeadline(*deadline);
             armed = true;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
