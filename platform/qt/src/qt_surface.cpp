@@ -59,7 +59,6 @@ int ImagePeer::Dev(int logical) const {
 }
 
 void ImagePeer::Resize(int width, int height, Color back) {
-    Drawing();
     width = std::max(width, 0);
     height = std::max(height, 0);
     QImage next(std::max(Dev(width), 1), std::max(Dev(height), 1), QImage::Format_RGB32);
@@ -93,42 +92,26 @@ void ImagePeer::Resize(int width, int height, Color back) {
 
 void ImagePeer::Clear(Color rgb) {
     const QRgb fill = ToQRgb(rgb);
-    Settle();
-    drawnSinceClear_ = false;
     if (clearedTo_ == fill) {
-        if (lastRunValid_) {
-            clearWaits_ = true;
-            return;
+        // Only what was drawn since the last clear in this colour.
+        const QRect area = Clip(ink_, Bounds());
+        if (!area.isEmpty()) {
+            uchar* bits = image_.bits();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                QRgb* line = Row(bits, y);
+                std::fill(line + area.left(), line + area.right() + 1, fill);
+            }
         }
-        ClearInk();
+        Changed(area);
     } else {
         image_.fill(fill);
         Changed(Bounds());
-        ink_ = QRect();
-        clearedTo_ = fill;
     }
-    lastRunValid_ = false;
-}
-
-// Only what was drawn since the last clear, in its colour.
-void ImagePeer::ClearInk() {
-    clearWaits_ = false;
-    lastRunValid_ = false;
-    const QRect area = Clip(ink_, Bounds());
-    if (!area.isEmpty()) {
-        const QRgb fill = *clearedTo_;
-        uchar* bits = image_.bits();
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            QRgb* line = Row(bits, y);
-            std::fill(line + area.left(), line + area.right() + 1, fill);
-        }
-    }
-    Changed(area);
     ink_ = QRect();
+    clearedTo_ = fill;
 }
 
 void ImagePeer::Fill(int left, int top, int right, int bottom, Color rgb, int32_t rop2) {
-    Drawing();
     const int x0 = Dev(left), x1 = std::min(Dev(right), imageWidth_);
     const int y0 = Dev(top), y1 = std::min(Dev(bottom), imageHeight_);
     if (x0 >= x1 || y0 >= y1) return;
@@ -173,10 +156,7 @@ void ImagePeer::FillRect(int left, int top, int right, int bottom, Color rgb, in
 ImagePeer::Font& ImagePeer::FontOf(const FontSpec& wanted) {
     for (const auto& f : fonts_)
         if (f->Wanted == wanted) return *f;
-    if (fonts_.size() >= 4) {
-        fonts_.erase(fonts_.begin());
-        lastRunValid_ = false;  // its masks are gone
-    }
+    if (fonts_.size() >= 4) fonts_.erase(fonts_.begin());
     // Plain pixels, as the window system draws into a picture: a not-XOR bar
     // over the text inverts exactly its glyphs, and drawing stays cheap.
     QFont font(ToQFont(wanted), &image_);
@@ -298,7 +278,6 @@ void ImagePeer::Text(int x, int y, std::u16string_view text, const FontSpec& fon
     const Shaped& shaped = Shape(font, text);
     if (!shaped.Text.empty() &&
         (shaped.Layout || !DrawRun(FontOf(font), shaped, x, y, ToQRgb(rgb)))) {
-        Drawing();
         {
             QPainter p(&image_);
             p.setPen(ToQColor(rgb));
@@ -386,7 +365,6 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
     if (!mask) {
         f.WholePixels = false;
         f.Masks.clear();
-        lastRunValid_ = false;
         return nullptr;
     }
     return &f.Masks.emplace(keyOf(fracX), std::move(*mask)).first->second;
@@ -395,7 +373,7 @@ const ImagePeer::Mask* ImagePeer::MaskOf(Font& f, quint32 index, int fracX, int 
 void SetGlyphMasks(bool on) { glyphMasks = on; }
 
 const QImage* SurfaceImage(const SurfacePeer& peer) {
-    auto* mine = dynamic_cast<ImagePeer*>(const_cast<SurfacePeer*>(&peer));
+    const auto* mine = dynamic_cast<const ImagePeer*>(&peer);
     return mine ? &mine->Image() : nullptr;
 }
 
@@ -416,84 +394,23 @@ bool ImagePeer::DrawRun(Font& f, const Shaped& s, int x, int y, QRgb pen) {
         const Mask* m = MaskOf(f, indexes[i], static_cast<int>(px - wholeX * 64),
                                static_cast<int>(py - wholeY * 64));
         if (!m) return false;
-        const int gx = static_cast<int>(wholeX), gy = static_cast<int>(wholeY);
-        glyphs.push_back({m, gx, gy, m->Bounds.translated(gx, gy)});
+        glyphs.push_back({m, static_cast<int>(wholeX), static_cast<int>(wholeY)});
     }
-    const bool alone = !drawnSinceClear_;
-    drawnSinceClear_ = true;
-    if (clearWaits_ && lastRunValid_ && pen == lastPen_) {
-        RedrawChanged(pen);
-    } else {
-        Settle();
-        QRect drawn;
-        for (const Placed& g : glyphs) {
-            PaintSpans(g, Bounds(), pen);
-            Unite(drawn, g.Box);
+    const int w = imageWidth_, h = imageHeight_;
+    uchar* bits = image_.bits();
+    QRect drawn;
+    for (const Placed& g : glyphs) {
+        for (const Mask::Span& span : g.M->Spans) {
+            const int row = g.Y + span.Y;
+            const int left = std::max(g.X + span.Left, 0), right = std::min(g.X + span.Right, w);
+            if (row < 0 || row >= h || left >= right) continue;
+            QRgb* line = Row(bits, row);
+            std::fill(line + left, line + right, pen);
         }
-        Changed(Clip(drawn, Bounds()));
+        Unite(drawn, g.M->Bounds.translated(g.X, g.Y));
     }
-    lastRunValid_ = alone;
-    lastPen_ = pen;
-    std::swap(lastRun_, placed_);
+    Changed(Clip(drawn, Bounds()));
     return true;
-}
-
-void ImagePeer::PaintSpans(const Placed& g, const QRect& within, QRgb pen) {
-    uchar* bits = image_.bits();
-    const int x0 = within.left(), x1 = within.right() + 1;
-    for (const Mask::Span& span : g.M->Spans) {
-        const int row = g.Y + span.Y;
-        const int left = std::max(g.X + span.Left, x0), right = std::min(g.X + span.Right, x1);
-        if (row < within.top() || row > within.bottom() || left >= right) continue;
-        std::fill(Row(bits, row) + left, Row(bits, row) + right, pen);
-    }
-}
-
-// The waiting clear and placed_ over an image that holds the last clear and
-// lastRun_: a pixel that no glyph that came or went covers is as it was.
-void ImagePeer::RedrawChanged(QRgb pen) {
-    clearWaits_ = false;
-    std::vector<bool>& kept = kept_;
-    kept.assign(lastRun_.size(), false);
-    std::vector<QRect>& boxes = changedBoxes_;
-    boxes.clear();
-    // Overlapping boxes as one: a digit that changes in place is redrawn once.
-    auto add = [&](QRect box) {
-        for (size_t i = 0; i < boxes.size();) {
-            if (Clip(boxes[i], box).isEmpty()) {
-                ++i;
-                continue;
-            }
-            Unite(box, boxes[i]);
-            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        }
-        boxes.push_back(box);
-    };
-    QRect ink;
-    for (const Placed& g : placed_) {
-        Unite(ink, g.Box);
-        const auto was = std::find_if(lastRun_.begin(), lastRun_.end(), [&](const Placed& o) {
-            return !kept[&o - lastRun_.data()] && o == g;
-        });
-        if (was == lastRun_.end())
-            add(g.Box);
-        else
-            kept[was - lastRun_.begin()] = true;
-    }
-    for (size_t i = 0; i < lastRun_.size(); ++i)
-        if (!kept[i]) add(lastRun_[i].Box);
-    uchar* bits = image_.bits();
-    for (const QRect& box : boxes) {
-        const QRect area = Clip(box, Bounds());
-        if (area.isEmpty()) continue;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill(Row(bits, y) + area.left(), Row(bits, y) + area.right() + 1, *clearedTo_);
-        for (const Placed& g : placed_)
-            if (!Clip(g.Box, area).isEmpty()) PaintSpans(g, area, pen);
-        Changed(area);
-    }
-    ink_ = Clip(ink, Bounds());
 }
 
 void ImagePeer::MeasureText(std::u16string_view text, const FontSpec& font, int& width,
@@ -514,7 +431,6 @@ void ImagePeer::Changed(const QRect& device) {
 }
 
 void ImagePeer::Present() {
-    Settle();
     presentPending_ = false;
     const QRect area = Clip(dirty_, Bounds());
     dirty_ = QRect();

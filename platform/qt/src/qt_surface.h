@@ -30,10 +30,7 @@ class ImagePeer final : public SurfacePeer {
     void MeasureText(std::u16string_view text, const FontSpec& font, int& width,
                      int& height) override;
 
-    const QImage& Image() {
-        Settle();
-        return image_;
-    }
+    const QImage& Image() const { return image_; }
     // Puts the changes since the last call on screen: only the pixels that
     // differ are repainted (a countdown changes a digit or two a second).
     void Present();
@@ -115,35 +112,8 @@ class ImagePeer final : public SurfacePeer {
     struct Placed {
         const Mask* M;
         int X, Y;
-        QRect Box;  // the mask's bounds where it lies
-        bool operator==(const Placed& o) const { return M == o.M && X == o.X && Y == o.Y; }
     };
     std::vector<Placed> placed_;  // DrawRun's, kept for its room
-    // A countdown clears the box and prints its caption in the same face
-    // and colour each second: while the image holds just the last clear and
-    // one run of glyph masks, the next clear waits, and the next run redraws
-    // only where a glyph came or went (each of those boxes wholly: the
-    // clear colour, then every glyph over it, as the two steps would leave it).
-    std::vector<Placed> lastRun_;
-    QRgb lastPen_ = 0;
-    bool lastRunValid_ = false;  // the image is the last clear and lastRun_
-    bool drawnSinceClear_ = true;
-    bool clearWaits_ = false;
-    std::vector<bool> kept_;  // RedrawChanged's, kept for their room
-    std::vector<QRect> changedBoxes_;
-    void RedrawChanged(QRgb pen);
-    void PaintSpans(const Placed& g, const QRect& within, QRgb pen);
-    // Carries out a clear that waits, before anything else meets the image.
-    void Settle() {
-        if (clearWaits_) ClearInk();
-    }
-    void ClearInk();
-    // Before drawing that is not one run of masks.
-    void Drawing() {
-        Settle();
-        lastRunValid_ = false;
-        drawnSinceClear_ = true;
-    }
 
     QtBackend::Impl& impl_;
     Control& owner_;
