@@ -15,7 +15,9 @@
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/layout.h"
@@ -28,8 +30,15 @@
 namespace {
 
 using namespace platform;
+
 using qt_test::OnNextModal;
 using qt_test::QtTest;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The probe's own lines here: a disabled label, and a picture box without a
 // border, whose pixels are the image's.
@@ -172,6 +181,32 @@ TEST_F(BackendTest, UserInputReachesHandlersOnlyThroughThePump) {
     check->click();
     DoEvents();
     EXPECT_EQ(f.ChkWave.Value(), 2);
+}
+
+// A wait with nothing to do ends at its deadline: never before it, within a
+// millisecond or two after it (the countdown's second is drawn then), and
+// asleep meanwhile, for short and odd deadlines too.
+TEST_F(BackendTest, AWaitWithNothingToDoEndsAtItsDeadlineAsleep) {
+    Probe f;
+    f.Show();
+    DoEvents();
+    const double waits[] = {0.0004, 0.0015, 0.0105, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.2};
+    std::vector<double> late;
+    const double cpuBefore = ThreadCpuSeconds();
+    const double wallBefore = MonotonicSeconds();
+    for (const double wait : waits) {
+        const double deadline = MonotonicSeconds() + wait;
+        EXPECT_FALSE(WaitForEventOrUntilMonotonic(deadline)) << wait;
+        const double end = MonotonicSeconds();
+        EXPECT_GE(end, deadline) << wait;
+        late.push_back(end - deadline);
+    }
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    const double wall = MonotonicSeconds() - wallBefore;
+    EXPECT_LT(cpu, wall / 5) << "the waits spun";
+    std::sort(late.begin(), late.end());
+    EXPECT_LT(late[late.size() / 2], 0.002);
+    EXPECT_LT(late.back(), 0.1);
 }
 
 // A paste through the clipboard: the line edit itself would keep the line

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <vector>
 
 #include "platform/layout.h"
 #include "platform/pump.h"
@@ -97,6 +98,62 @@ TEST_F(SurfaceTest, AClearRemovesEverythingDrawnSinceTheLastOne) {
     pic.Cls();
     PrintAt(pic, 5, 5, u"1", 0);
     EXPECT_EQ(Shown(pic), expected);
+}
+
+// A countdown's seconds: a clear and a print each, where often only a digit
+// changes. Each leaves the picture as it would be drawn on its own, after a
+// clear in another colour, whatever the seconds before drew: digits that came
+// and went, a caption moved, wider or narrower, in another colour, or a 3-D
+// print (two copies) or a second clear in between.
+TEST_F(SurfaceTest, EachClearAndPrintLeavesWhatItWouldAlone) {
+    Pictures f;
+    f.Show();
+    struct Print {
+        int X, Y;
+        std::u16string_view Text;
+        Color Pen;
+    };
+    struct Frame {
+        std::vector<Print> Prints;
+        int Clears = 1;
+    };
+    const std::vector<Frame> frames = {
+        {{{10, 5, u"00:04:37", 0}}},
+        {{{10, 5, u"00:04:36", 0}}},
+        {{{10, 5, u"00:04:36", 0}}},
+        {{{10, 5, u"00:03:59", 0}}},
+        {{{10, 5, u"00:03:58", 0}}, 2},
+        {{{10, 5, u"00:00:00", 0}}},
+        {{{11, 5, u"00:00:00", 0}}},
+        {{{11, 6, u"00:00:01", 0}}},
+        {{{-7, 2, u"23:59:59", 0}}},
+        {{{150, 2, u"1", 0}}},
+        {{{0, 0, u"88:88:88 ｶｳﾝﾄ", 0}}},
+        {{{0, 0, u"18:88:81 ｶｳﾝﾄ", 0x0000C0}}},
+        {{{0, 0, u"18:88:80 ｶｳﾝﾄ", 0x0000C0}}},
+        {{{1, 2, u"18:88:79", 0xFFFFFF}, {0, 1, u"18:88:79", 0x0000C0}}},
+        {{{0, 1, u"18:88:78", 0x0000C0}}},
+        {{{0, 1, u"11:11:11", 0x0000C0}}},
+    };
+    auto draw = [](PictureBox& pic, const Frame& frame) {
+        for (int i = 0; i < frame.Clears; ++i) pic.Cls();
+        for (const Print& p : frame.Prints) PrintAt(pic, p.X, p.Y, p.Text, p.Pen);
+    };
+    for (PictureBox* pic : {&f.PicBig, &f.PicSmall, &f.PicSlant}) {
+        std::vector<QImage> alone;
+        for (const Frame& frame : frames) {
+            const Color back = pic->BackColor();
+            pic->SetBackColor(0x00FF00);
+            pic->Cls();
+            pic->SetBackColor(back);
+            draw(*pic, frame);
+            alone.push_back(Shown(*pic));
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            draw(*pic, frames[i]);
+            ASSERT_EQ(Shown(*pic), alone[i]) << pic->Name().size() << " second " << i;
+        }
+    }
 }
 
 // Counts the paint events Qt sends a widget.
