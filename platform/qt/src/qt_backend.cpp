@@ -1,15 +1,12 @@
 #include "platform/qt_backend.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSocketNotifier>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +22,41 @@
 
 namespace platform {
 
+namespace qt {
+
+// Qt's precise timer counts whole milliseconds from the moment it is armed,
+// and the event loop's wait rounds up to the millisecond: it never comes
+// early. Unlike a timer file it costs the second no system call of its own
+// (two fewer a second); in exchange a countdown's second reaches the screen
+// about 3 ms after it changes, not 1.4 ms, far below a frame of the screen.
+class DeadlineTimer : public QObject {
+  public:
+    bool fired = false;
+
+    void Arm(double secondsFromNow) {
+        Disarm();
+        constexpr double kMostMs = std::numeric_limits<int>::max();
+        const double ms = std::clamp(std::ceil(secondsFromNow * 1000), 1.0, kMostMs);
+        id_ = startTimer(static_cast<int>(ms), Qt::PreciseTimer);
+    }
+    void Disarm() {
+        if (id_) killTimer(id_);
+        id_ = 0;
+        fired = false;
+    }
+
+  protected:
+    void timerEvent(QTimerEvent*) override {
+        Disarm();
+        fired = true;
+    }
+
+  private:
+    int id_ = 0;
+};
+
+}  // namespace qt
+
 using qt::Binding;
 using qt::FormWindow;
 using qt::FromQ;
@@ -36,13 +68,7 @@ using qt::ToQColor;
 // ---------------------------------------------------------------------------
 
 QtBackend::Impl::Impl(QtBackend& o) : Mirror(o), owner(o) {
-    deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (deadlineFd < 0) throw std::runtime_error("no timer file for the event loop's waits");
-    deadlineNotifier = std::make_unique<QSocketNotifier>(deadlineFd, QSocketNotifier::Read);
-    QObject::connect(deadlineNotifier.get(), &QSocketNotifier::activated, [this] {
-        uint64_t expirations = 0;
-        if (read(deadlineFd, &expirations, sizeof expirations) > 0) deadlineFired = true;
-    });
+    deadlineTimer = std::make_unique<qt::DeadlineTimer>();
     sound = std::make_unique<qt::Sound>();
     if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
         beforeBlocking = QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock,
@@ -55,21 +81,6 @@ QtBackend::Impl::~Impl() {
     ForEachBinding([](const Control& control, Binding& b) {
         if (control.Kind() == ControlKind::Form) delete b.widget;
     });
-    deadlineNotifier.reset();
-    close(deadlineFd);
-}
-
-void QtBackend::Impl::ArmDeadline(double monotonicSeconds) {
-    // steady_clock, which the layer's monotonic clock reads, is CLOCK_MONOTONIC.
-    // 0 disarms it.
-    itimerspec when{};
-    if (monotonicSeconds > 0) {
-        const double whole = std::floor(monotonicSeconds);
-        when.it_value.tv_sec = static_cast<time_t>(whole);
-        when.it_value.tv_nsec = std::max(static_cast<long>((monotonicSeconds - whole) * 1e9), 1L);
-    }
-    deadlineFired = false;
-    timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 QWidget* QtBackend::Impl::Widget(const Control& c) {
@@ -174,7 +185,7 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
     d.PresentAll();
     for (;;) {
         if (InputPending()) {
-            if (armed) d.ArmDeadline(0);  // disarm: no stray wake later
+            if (armed) d.deadlineTimer->Disarm();  // no stray wake later
             return WaitResult::Input;
         }
         if (deadline) {
@@ -183,7 +194,7 @@ WaitResult QtBackend::WaitNative(std::optional<double> deadline) {
                 if (ran) d.drainedAt = now;
                 return WaitResult::Deadline;
             }
-            if (!armed || d.deadlineFired) d.ArmDeadline(*deadline);
+            if (!armed || d.deadlineTimer->fired) d.deadlineTimer->Arm(*deadline - now);
             armed = true;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

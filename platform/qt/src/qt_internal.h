@@ -30,7 +30,6 @@ class QWindow;
 class QMenu;
 class QMenuBar;
 class QLabel;
-class QSocketNotifier;
 
 namespace platform::qt {
 
@@ -105,6 +104,7 @@ struct Binding {
 };
 
 class Power;
+class DeadlineTimer;
 
 }  // namespace platform::qt
 
@@ -119,12 +119,8 @@ class QtBackend::Impl : public detail::Mirror<qt::Binding, QtBackend::Impl> {
     std::unordered_map<const Control*, qt::ImagePeer*> peers;
     int menuBarHeight = 19;
     bool iconSet = false;
-    // The waits' deadline: a timer file on the monotonic clock wakes the
-    // event loop on the microsecond (Qt's timers round to milliseconds).
-    int deadlineFd = -1;
-    std::unique_ptr<QSocketNotifier> deadlineNotifier;
-    bool deadlineFired = false;
-    void ArmDeadline(double monotonicSeconds);
+    // The waits' deadline, a timer of the event loop's own.
+    std::unique_ptr<qt::DeadlineTimer> deadlineTimer;
     // When a wait last ran the event loop and came back at its deadline with
     // nothing for the program (-1: not since the last pump).
     double drainedAt = -1;
