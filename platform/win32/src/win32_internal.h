@@ -157,6 +157,11 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     // or the program next waits: a start sizes and centres its window
     // several times, and each time costs the system a round of messages.
     void Settle(Form& form);
+    // Only a window not yet shown waits: one that hides moves the focus off
+    // its controls at once, and a loop waiting for it to close hears of that.
+    static bool SettlesLater(const win32::Binding& b) {
+        return b.hwnd && !b.everShown && !IsWindowVisible(b.hwnd);
+    }
     void SettleAll();
     void PlaceForm(Form& form, win32::Binding& b);
     void ApplyFormVisible(Form& form);

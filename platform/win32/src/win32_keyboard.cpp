@@ -119,7 +119,7 @@ void Win32Backend::Impl::ForgetHooks() {
 void Win32Backend::Impl::RefreshKeyboard(Form& form) {
     if (building) return;
     Binding* fb = Find(form);
-    if (fb && fb->hwnd && !IsWindowVisible(fb->hwnd)) {
+    if (fb && SettlesLater(*fb)) {
         fb->keysLater = unsettled = true;
         return;
     }

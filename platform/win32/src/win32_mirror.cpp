@@ -197,7 +197,7 @@ void Win32Backend::Impl::ApplyPlace(Control& c) {
     if (c.Kind() == ControlKind::Form) {
         Binding* b = Find(c);
         if (!b) return;
-        if (IsWindowVisible(b->hwnd)) return PlaceForm(static_cast<Form&>(c), *b);
+        if (!SettlesLater(*b)) return PlaceForm(static_cast<Form&>(c), *b);
         b->placeLater = unsettled = true;
         return;
     }
