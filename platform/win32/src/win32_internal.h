@@ -101,7 +101,7 @@ struct Binding {
     std::wstring toolTipText;  // the text the tooltip holds
     RECT placed{};             // a control's window's place in its form, as last set
     HFONT font = nullptr;      // the font its window was given
-    bool placeLater = false;   // a hidden form's window takes its place as it shows
+    bool placeLater = false;   // a form's window not yet shown takes its place as it shows
     bool keysLater = false;    // ... and what shows in it and what Tab reaches
 };
 
@@ -153,8 +153,8 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
     bool ApplyApart(Control& c, Property p);
     RECT ControlPlace(const Control& c);
     void ApplyPlace(Control& c);
-    // A hidden form's place and what shows in it are set once, as it shows
-    // or the program next waits: a start sizes and centres its window
+    // A form's place and what shows in it are set once before its window
+    // first shows (or as the program next waits): a start sizes and centres its window
     // several times, and each time costs the system a round of messages.
     void Settle(Form& form);
     // Only a window not yet shown waits: one that hides moves the focus off
@@ -279,7 +279,7 @@ class Win32Backend::Impl : public detail::Mirror<win32::Binding, Win32Backend::I
 
     bool fitLater = false;   // SyncAll fits each caption once, at its end
     bool building = false;   // a form's windows are being made
-    bool unsettled = false;  // a hidden form waits for its place or its keyboard
+    bool unsettled = false;  // a form not yet shown waits for its place or its keyboard
     // Where the keyboard was in each form when it was last left (RestoreFocus).
     std::unordered_map<const Form*, HWND> savedFocus;
 };
